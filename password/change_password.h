@@ -1,0 +1,9 @@
+// The change-password dialog (template 2000): sets a first password or replaces the
+// stored one, and offers help.
+#pragma once
+
+#include "platform/win16.h"
+
+extern WORD HelpStarted;
+
+BOOL CALLBACK DLGCHANGEPASSWORD(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

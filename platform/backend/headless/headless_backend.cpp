@@ -1,0 +1,93 @@
+// The headless display: a virtual clock, a queue of scripted input and a screen in memory.
+
+#include "platform/backend/headless/headless_backend.h"
+
+#include <algorithm>
+
+namespace plat {
+
+HeadlessBackend::HeadlessBackend(int width, int height)
+    : screen_(width, height), pointerX_(width / 2), pointerY_(height / 2) {
+    // An X server starts with the pointer in the middle of a black screen; so does this one.
+    screen_.Fill(screen_.Bounds(), 0);
+}
+
+void HeadlessBackend::Script(const Event& ev) {
+    Event e = ev;
+    e.timeMs = std::max(e.timeMs, now_);
+    queue_.emplace(e.timeMs, e);
+}
+
+bool HeadlessBackend::TakeDue(Event& out, uint64_t limit) {
+    if (queue_.empty() || queue_.begin()->first > limit) return false;
+    auto first = queue_.begin();
+    out = first->second;
+    queue_.erase(first);
+    now_ = std::max(now_, out.timeMs);
+    Deliver(out);
+    return true;
+}
+
+void HeadlessBackend::Deliver(Event& ev) {
+    switch (ev.type) {
+    case EventType::MouseMove:
+    case EventType::ButtonDown:
+    case EventType::ButtonUp:
+        pointerX_ = ev.x;
+        pointerY_ = ev.y;
+        break;
+    default:
+        break;
+    }
+}
+
+bool HeadlessBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
+    // Input that is due already comes first, even when the deadline has passed.
+    if (TakeDue(out, std::max(deadlineMs, now_))) return true;
+    if (deadlineMs != UINT64_MAX) {
+        // Nothing comes before the deadline: the clock jumps there without sleeping.
+        now_ = std::max(now_, deadlineMs);
+        return false;
+    }
+    // Waiting for ever on an empty script would hang the run; ask for more or end it.
+    if (idle_ && idle_(*this) && TakeDue(out, UINT64_MAX)) return true;
+    out = Event{};
+    out.type = EventType::Terminate;
+    out.timeMs = now_;
+    return true;
+}
+
+bool HeadlessBackend::PollEvent(Event& out) { return TakeDue(out, now_); }
+
+void HeadlessBackend::Present(const IRect* rects, int count) {
+    ++presents_;
+    lastPresented_.assign(rects, rects + std::max(count, 0));
+    for (const IRect& r : lastPresented_) presentedUnion_ = presentedUnion_.Union(r);
+    if (present_) present_(*this);
+}
+
+void HeadlessBackend::ResetPresented() {
+    presents_ = 0;
+    lastPresented_.clear();
+    presentedUnion_ = {};
+}
+
+void HeadlessBackend::GetPointer(int& x, int& y) {
+    x = pointerX_;
+    y = pointerY_;
+}
+
+void HeadlessBackend::WarpPointer(int x, int y) {
+    // Like an X server, the pointer stays on the screen.
+    pointerX_ = std::clamp(x, 0, std::max(screen_.Width() - 1, 0));
+    pointerY_ = std::clamp(y, 0, std::max(screen_.Height() - 1, 0));
+    if (!warpMotion_) return;
+    Event e;
+    e.type = EventType::MouseMove;
+    e.timeMs = now_;
+    e.x = pointerX_;
+    e.y = pointerY_;
+    Script(e);
+}
+
+}  // namespace plat

@@ -1,0 +1,73 @@
+// A display without a display: an in-memory screen, input scripted at virtual times and a
+// virtual clock that a blocked wait jumps forward instead of sleeping. Tests and the tool
+// run the whole platform on it, minutes of animation in milliseconds and exactly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/backend/backend.h"
+
+namespace plat {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(int width = 640, int height = 480);
+
+    int ScreenWidth() const override { return screen_.Width(); }
+    int ScreenHeight() const override { return screen_.Height(); }
+    uint64_t NowMs() override { return now_; }
+    bool WaitEvent(Event& out, uint64_t deadlineMs) override;
+    bool PollEvent(Event& out) override;
+
+    Surface& Screen() override { return screen_; }
+    void Present(const IRect* rects, int count) override;
+
+    void GetPointer(int& x, int& y) override;
+    void WarpPointer(int x, int y) override;
+    void SetPointerVisible(bool visible) override { pointerVisible_ = visible; }
+    void Beep() override { ++beeps_; }
+
+    // Scripting. Events come out in time order, equal times in the order scripted; one
+    // scripted before the current time comes out at once, stamped with the current time.
+    void Script(const Event& ev);
+    void Advance(uint64_t ms) { now_ += ms; }
+    size_t PendingEvents() const { return queue_.size(); }
+    // Called when a wait without deadline finds nothing scripted. It may script more and
+    // returns false to stop; stopping, or scripting nothing, ends the run with Terminate.
+    void SetIdleHandler(std::function<bool(HeadlessBackend&)> handler) { idle_ = std::move(handler); }
+    // Called at every Present, after the statistics were updated (to record frames).
+    void SetPresentHandler(std::function<void(HeadlessBackend&)> handler) { present_ = std::move(handler); }
+    // A real display reports the program's own pointer warps back as motion; so does this
+    // one unless told otherwise.
+    void SetWarpReportsMotion(bool on) { warpMotion_ = on; }
+
+    // What the program did to the display.
+    int PresentCount() const { return presents_; }
+    const std::vector<IRect>& LastPresented() const { return lastPresented_; }
+    IRect PresentedUnion() const { return presentedUnion_; }  // since the last reset
+    void ResetPresented();
+    bool PointerVisible() const { return pointerVisible_; }
+    int BeepCount() const { return beeps_; }
+
+private:
+    bool TakeDue(Event& out, uint64_t limit);
+    void Deliver(Event& ev);
+
+    Surface screen_;
+    uint64_t now_ = 0;
+    std::multimap<uint64_t, Event> queue_;  // equal keys keep insertion order
+    std::function<bool(HeadlessBackend&)> idle_;
+    std::function<void(HeadlessBackend&)> present_;
+    bool warpMotion_ = true;
+    int pointerX_ = 0, pointerY_ = 0;
+    bool pointerVisible_ = true;
+    int beeps_ = 0;
+    int presents_ = 0;
+    std::vector<IRect> lastPresented_;
+    IRect presentedUnion_;
+};
+
+}  // namespace plat

@@ -1,0 +1,343 @@
+// The SDL display: opening the one window, presenting damaged rectangles through its
+// surface, and turning SDL's input into the platform's events with the old key codes.
+
+#include "platform/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/win16.h"
+
+namespace plat {
+
+namespace {
+
+// Key codes the platform header has no name for; the values are the old system's.
+constexpr uint16_t kVkF13 = 0x7C;
+constexpr uint16_t kVkLeftWin = 0x5B, kVkRightWin = 0x5C, kVkApps = 0x5D;
+constexpr uint16_t kVkOemSemicolon = 0xBA, kVkOemPlus = 0xBB, kVkOemComma = 0xBC, kVkOemMinus = 0xBD,
+                   kVkOemPeriod = 0xBE, kVkOemSlash = 0xBF, kVkOemBackquote = 0xC0, kVkOemOpenBracket = 0xDB,
+                   kVkOemBackslash = 0xDC, kVkOemCloseBracket = 0xDD, kVkOemQuote = 0xDE, kVkOem102 = 0xE2;
+
+uint16_t VirtualKeyFromSym(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint16_t>('0' + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<uint16_t>(VK_F1 + (sym - SDLK_F1));
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return static_cast<uint16_t>(kVkF13 + (sym - SDLK_F13));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<uint16_t>(VK_NUMPAD0 + 1 + (sym - SDLK_KP_1));
+    switch (sym) {
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_LGUI: return kVkLeftWin;
+    case SDLK_RGUI: return kVkRightWin;
+    case SDLK_APPLICATION: return kVkApps;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_CLEAR: return VK_CLEAR;
+    case SDLK_SEMICOLON: return kVkOemSemicolon;
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
+    case SDLK_SLASH: return kVkOemSlash;
+    case SDLK_BACKQUOTE: return kVkOemBackquote;
+    case SDLK_LEFTBRACKET: return kVkOemOpenBracket;
+    case SDLK_BACKSLASH: return kVkOemBackslash;
+    case SDLK_RIGHTBRACKET: return kVkOemCloseBracket;
+    case SDLK_QUOTE: return kVkOemQuote;
+    default: return 0;
+    }
+}
+
+// Layouts whose keys produce other characters (accented letters on a digit row, say) still
+// have the letter and digit keys where a US keyboard has them.
+uint16_t VirtualKeyFromScancode(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<uint16_t>('A' + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<uint16_t>('1' + (sc - SDL_SCANCODE_1));
+    if (sc == SDL_SCANCODE_0) return '0';
+    if (sc == SDL_SCANCODE_NONUSBACKSLASH) return kVkOem102;
+    return 0;
+}
+
+uint16_t Modifiers(Uint16 mod) {
+    uint16_t m = 0;
+    if (mod & KMOD_SHIFT) m |= kModShift;
+    if (mod & KMOD_CTRL) m |= kModCtrl;
+    if (mod & KMOD_ALT) m |= kModAlt;
+    return m;
+}
+
+bool IsRealDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
+    // SIGTERM and SIGINT must end the process as they do any other: session managers and
+    // locker launchers stop a saver that way, and a quit event could be swallowed.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is a request for the program to decide on, not a quit as well.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The first click on the window must reach the program even if the window lacked focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    // Nothing names a display: say so, rather than let SDL's probes print their own errors.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) {
+        error = "no display available (DISPLAY is not set)";
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open the display: ") + SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!IsRealDriver(driver)) {
+        // With no display SDL falls back to an invisible driver instead of failing.
+        error = std::string("no display available (SDL video driver \"") + (driver ? driver : "none") + "\")";
+        SDL_Quit();
+        return nullptr;
+    }
+    // X11 has a framebuffer of its own (shared memory); the default would draw through a
+    // renderer instead, which here means a CPU OpenGL and many times the cost per frame.
+    // Wayland has no such framebuffer and needs the renderer path.
+    if (std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        error = std::string("cannot read the display size: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    // Placed and sized by hand: without a window manager a full-screen request alone leaves
+    // the window at its windowed size. The request is still made, so that a window manager
+    // lifts the window over its panels.
+    b->window_ = SDL_CreateWindow("Marivelle", bounds.x, bounds.y, mode.w, mode.h,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                      SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_FOCUS);
+    if (!b->window_) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;  // the destructor shuts SDL down
+    }
+    SDL_RaiseWindow(b->window_);
+    SDL_SetWindowKeyboardGrab(b->window_, SDL_TRUE);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    if (!b->AttachSurface()) {
+        error = std::string("cannot get the window surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    // SDL takes the keyboard grab once it has seen the window get the focus; read that now,
+    // so the grab holds from the first frame on. The events stay queued for the program.
+    SDL_PumpEvents();
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    if (bridge_) SDL_FreeSurface(bridge_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+const char* SdlBackend::DriverName() const { return SDL_GetCurrentVideoDriver(); }
+
+bool SdlBackend::AttachSurface() {
+    if (bridge_) {
+        SDL_FreeSurface(bridge_);
+        bridge_ = nullptr;
+    }
+    windowSurface_ = SDL_GetWindowSurface(window_);
+    if (!windowSurface_) return false;
+    const int w = windowSurface_->w, h = windowSurface_->h;
+    const Uint32 format = windowSurface_->format->format;
+    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+              windowSurface_->pitch % 4 == 0;
+    if (direct_) {
+        // Drawing lands straight in the display's buffer; Present only tells it where.
+        screen_ = std::move(*Surface::Wrap(static_cast<uint32_t*>(windowSurface_->pixels), w, h,
+                                           windowSurface_->pitch / 4));
+        return true;
+    }
+    screen_.Resize(w, h);
+    screen_.Fill(screen_.Bounds(), 0);
+    bridge_ = SDL_CreateRGBSurfaceWithFormatFrom(screen_.Pixels(), w, h, 32, screen_.Stride() * 4,
+                                                 SDL_PIXELFORMAT_RGB888);
+    return bridge_ != nullptr;
+}
+
+uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
+
+void SdlBackend::Present(const IRect* rects, int count) {
+    std::vector<SDL_Rect> list;
+    list.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        IRect r = rects[i].Intersect(screen_.Bounds());
+        if (r.Empty()) continue;
+        SDL_Rect s{r.left, r.top, r.Width(), r.Height()};
+        if (!direct_) SDL_BlitSurface(bridge_, &s, windowSurface_, &s);
+        list.push_back(s);
+    }
+    if (list.empty()) return;
+    SDL_UpdateWindowSurfaceRects(window_, list.data(), static_cast<int>(list.size()));
+}
+
+bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
+    out = Event{};
+    // SDL stamps events with a 32-bit millisecond count; widen it against the 64-bit clock.
+    const uint64_t now = NowMs();
+    out.timeMs = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - in.common.timestamp);
+    switch (in.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        uint16_t vk = VirtualKeyFromSym(in.key.keysym.sym);
+        if (!vk) vk = VirtualKeyFromScancode(in.key.keysym.scancode);
+        if (!vk) return false;
+        out.type = in.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+        out.vk = vk;
+        out.repeat = in.key.repeat != 0;
+        out.mods = Modifiers(in.key.keysym.mod);
+        return true;
+    }
+    case SDL_TEXTINPUT: {
+        // SDL's text holds at most 31 bytes, so whole characters always fit.
+        size_t n = strnlen(in.text.text, sizeof out.text - 1);
+        std::memcpy(out.text, in.text.text, n);
+        out.type = EventType::Text;
+        return n > 0;
+    }
+    case SDL_MOUSEMOTION:
+        out.type = EventType::MouseMove;
+        out.x = in.motion.x;
+        out.y = in.motion.y;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        switch (in.button.button) {
+        case SDL_BUTTON_LEFT: out.button = kButtonLeft; break;
+        case SDL_BUTTON_MIDDLE: out.button = kButtonMiddle; break;
+        case SDL_BUTTON_RIGHT: out.button = kButtonRight; break;
+        default: return false;
+        }
+        out.type = in.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+        out.x = in.button.x;
+        out.y = in.button.y;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (in.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
+        case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // SDL replaces the window surface, blank. At an unchanged size nobody would
+            // repaint, so the picture moves across.
+            const int w = screen_.Width(), h = screen_.Height();
+            std::vector<uint32_t> keep;
+            if (in.window.data1 == w && in.window.data2 == h) {
+                keep.resize(static_cast<size_t>(w) * h);
+                for (int y = 0; y < h; ++y) std::memcpy(&keep[static_cast<size_t>(y) * w], screen_.Row(y), w * 4u);
+            }
+            if (AttachSurface() && !keep.empty() && screen_.Width() == w && screen_.Height() == h) {
+                for (int y = 0; y < h; ++y) std::memcpy(screen_.Row(y), &keep[static_cast<size_t>(y) * w], w * 4u);
+                IRect all = screen_.Bounds();
+                Present(&all, 1);
+            }
+            return false;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The pixels are all still in the surface: show them again, no repaint needed.
+            if (!direct_ && bridge_) SDL_BlitSurface(bridge_, nullptr, windowSurface_, nullptr);
+            SDL_UpdateWindowSurface(window_);
+            return false;
+        default: return false;
+        }
+    case SDL_QUIT: out.type = EventType::CloseRequest; return true;
+    default: return false;
+    }
+}
+
+bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
+    SDL_Event e;
+    for (;;) {
+        int got;
+        if (deadlineMs == UINT64_MAX) {
+            got = SDL_WaitEvent(&e);
+            if (!got) {
+                // The display is gone: nothing more will ever arrive.
+                out = Event{};
+                out.type = EventType::Terminate;
+                out.timeMs = NowMs();
+                return true;
+            }
+        } else {
+            uint64_t now = NowMs();
+            if (now >= deadlineMs)
+                got = SDL_PollEvent(&e);
+            else
+                got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX)));
+            if (!got && NowMs() >= deadlineMs) return false;
+        }
+        if (got && Translate(e, out)) return true;
+    }
+}
+
+bool SdlBackend::PollEvent(Event& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Translate(e, out)) return true;
+    return false;
+}
+
+void SdlBackend::GetPointer(int& x, int& y) {
+    // The global query is stale when another client moves the pointer; the window's own
+    // state is current once the pending motion has been read.
+    SDL_PumpEvents();
+    SDL_GetMouseState(&x, &y);
+}
+
+void SdlBackend::WarpPointer(int x, int y) {
+    x = std::clamp(x, 0, std::max(screen_.Width() - 1, 0));
+    y = std::clamp(y, 0, std::max(screen_.Height() - 1, 0));
+    SDL_WarpMouseInWindow(window_, x, y);
+}
+
+void SdlBackend::SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+}  // namespace plat

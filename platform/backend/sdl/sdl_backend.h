@@ -1,0 +1,54 @@
+// The real display: one borderless window covering the primary screen, drawn through SDL's
+// window surface (no renderer: it would present through a software OpenGL at many times the
+// cost), with the keyboard grabbed and the pointer hidden.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/backend.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace plat {
+
+class SdlBackend final : public Backend {
+public:
+    // Null, with a one-line reason in `error`, when there is no real display to open.
+    static std::unique_ptr<SdlBackend> Open(std::string& error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    int ScreenWidth() const override { return screen_.Width(); }
+    int ScreenHeight() const override { return screen_.Height(); }
+    uint64_t NowMs() override;
+    bool WaitEvent(Event& out, uint64_t deadlineMs) override;
+    bool PollEvent(Event& out) override;
+
+    Surface& Screen() override { return screen_; }
+    void Present(const IRect* rects, int count) override;
+
+    void GetPointer(int& x, int& y) override;
+    void WarpPointer(int x, int y) override;
+    void SetPointerVisible(bool visible) override;
+
+    // Which SDL video driver is in use ("x11" or "wayland").
+    const char* DriverName() const;
+
+private:
+    SdlBackend() = default;
+    bool AttachSurface();
+    // Turns an SDL event into ours; false for the ones the platform does not use.
+    bool Translate(const SDL_Event& in, Event& out);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* windowSurface_ = nullptr;  // owned by the window
+    SDL_Surface* bridge_ = nullptr;         // our pixels seen as an SDL surface, when formats differ
+    Surface screen_;
+    bool direct_ = false;  // screen_ wraps the window surface's own pixels
+};
+
+}  // namespace plat

@@ -1,0 +1,136 @@
+// BitBlt, PatBlt and StretchDIBits: the rectangle arithmetic (mapping, clipping to both
+// sides, DIB orientation) in front of the raster loops.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/raster.h"
+
+using namespace plat::gdi;
+namespace raster = plat::raster;
+using plat::IRect;
+using plat::Surface;
+
+namespace {
+
+// The pattern a raster code combines with; false when it needs the DC's brush and that
+// brush paints nothing.
+bool PatternOf(const Canvas& c, uint8_t code, uint32_t& pattern) {
+    pattern = 0;
+    if (!raster::UsesPattern(code)) return true;
+    auto p = BrushPixel(c.dc->state().brush);
+    if (!p) return false;
+    pattern = *p;
+    return true;
+}
+
+// For each of `count` destination pixels, the source index that nearest-neighbour
+// scaling picks from `srcCount` pixels starting at `srcStart`.
+std::vector<int> NearestIndexes(int count, int srcStart, int srcCount, bool mirror) {
+    std::vector<int> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        long long k = mirror ? count - 1 - i : i;
+        out[static_cast<size_t>(i)] = srcStart + static_cast<int>((2 * k + 1) * srcCount / (2LL * count));
+    }
+    return out;
+}
+
+}  // namespace
+
+BOOL PatBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
+    Canvas c;
+    const uint8_t code = raster::Rop3(rop);
+    if (!ResolveCanvas(dst, c) || raster::UsesSource(code)) return FALSE;
+    uint32_t pattern;
+    if (!PatternOf(c, code, pattern)) return TRUE;
+    IRect r = c.ToSurface(c.dc->state().mapping.ToDevice(x, y, x + width, y + height)).Intersect(c.clip);
+    raster::Blit(*c.surface, r, nullptr, 0, 0, pattern, code);
+    c.Damage(r);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
+            int16_t srcY, DWORD rop) {
+    const uint8_t code = raster::Rop3(rop);
+    if (!raster::UsesSource(code)) return PatBlt(dst, x, y, width, height, rop);
+    Canvas d, s;
+    if (!ResolveCanvas(dst, d) || !ResolveCanvas(src, s)) return FALSE;
+    IRect dr = d.ToSurface(d.dc->state().mapping.ToDevice(x, y, x + width, y + height));
+    IRect sr = s.ToSurface(s.dc->state().mapping.ToDevice(srcX, srcY, srcX + width, srcY + height));
+    // Mappings that scale one side differently would need stretching, which BitBlt does not do.
+    if (dr.Width() != sr.Width() || dr.Height() != sr.Height()) return FALSE;
+    uint32_t pattern;
+    if (!PatternOf(d, code, pattern)) return TRUE;
+    // Pixels that fall outside either side are dropped; the two stay aligned.
+    const int dx = dr.left - sr.left, dy = dr.top - sr.top;
+    IRect r = dr.Intersect(d.clip).Intersect(s.clip.Offset(dx, dy));
+    if (r.Empty()) return TRUE;
+    raster::Blit(*d.surface, r, s.surface, r.left - dx, r.top - dy, pattern, code);
+    d.Damage(r);
+    return TRUE;
+}
+
+int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int16_t dstHeight,
+                      int16_t srcX, int16_t srcY, int16_t srcWidth, int16_t srcHeight,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    Canvas c;
+    if (!ResolveCanvas(hdc, c) || !bits || !info) return 0;
+    if (dstWidth == 0 || dstHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
+    const uint8_t code = raster::Rop3(rop);
+    uint32_t pattern;
+    if (!PatternOf(c, code, pattern)) return std::abs(srcHeight);
+    const DcState& state = c.dc->state();
+    DibFormat fmt;
+    const Surface* image = ConvertedDib(info, bits, usage, ObjectAs<PaletteObject>(state.palette), fmt);
+    if (!image) return 0;
+
+    // The source rectangle in the image's top-down rows: for a bottom-up DIB the source y
+    // counts from the bottom row, so y h of a 2h-high DIB is its upper half as displayed.
+    const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
+    const int sLeft = std::min<int>(srcX, srcX + srcWidth);
+    const int sLow = std::min<int>(srcY, srcY + srcHeight);
+    const int sTop = fmt.topDown ? sLow : fmt.height - sLow - sh;
+
+    // A negative size on one side only, or a mapping that flips, mirrors the picture.
+    DevicePoint p0 = state.mapping.ToDevice(dstX, dstY);
+    DevicePoint p1 = state.mapping.ToDevice(dstX + dstWidth, dstY + dstHeight);
+    const bool mirrorX = (p1.x < p0.x) != (srcWidth < 0);
+    const bool mirrorY = (p1.y < p0.y) != (srcHeight < 0);
+    const IRect dr = c.ToSurface({std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x),
+                                  std::max(p0.y, p1.y)});
+    const IRect clipped = dr.Intersect(c.clip);
+    if (clipped.Empty()) return static_cast<int16_t>(sh);
+
+    if (!mirrorX && !mirrorY && dr.Width() == sw && dr.Height() == sh) {
+        const int offX = dr.left - sLeft, offY = dr.top - sTop;
+        IRect r = clipped.Intersect(image->Bounds().Offset(offX, offY));
+        for (int y = r.top; y < r.bottom; ++y)
+            raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX), pattern,
+                             r.Width());
+        c.Damage(r);
+        return static_cast<int16_t>(sh);
+    }
+
+    std::vector<int> cols = NearestIndexes(dr.Width(), sLeft, sw, mirrorX);
+    std::vector<int> rows = NearestIndexes(dr.Height(), sTop, sh, mirrorY);
+    std::vector<uint32_t> line(static_cast<size_t>(clipped.Width()));
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+        int sy = rows[static_cast<size_t>(y - dr.top)];
+        if (sy < 0 || sy >= image->Height()) continue;
+        const uint32_t* from = image->Row(sy);
+        // Columns outside the image are dropped; the rest form one run either way round.
+        int first = -1, count = 0;
+        for (int x = clipped.left; x < clipped.right; ++x) {
+            int sx = cols[static_cast<size_t>(x - dr.left)];
+            if (sx < 0 || sx >= image->Width()) continue;
+            if (first < 0) first = x;
+            line[static_cast<size_t>(count++)] = from[sx];
+        }
+        if (count) raster::ApplyRow(code, c.surface->Row(y) + first, line.data(), pattern, count);
+    }
+    c.Damage(clipped);
+    return static_cast<int16_t>(sh);
+}

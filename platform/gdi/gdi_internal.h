@@ -1,0 +1,105 @@
+// What the rest of the platform needs from GDI: device contexts that draw into a window's
+// surface, notice of the pixels they changed, and the objects behind the GDI handles.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/geometry.h"
+#include "platform/gdi/surface.h"
+#include "platform/win16.h"
+
+namespace plat::gdi {
+
+// Where a window's device context draws, looked up afresh for every drawing call because
+// windows move and their surfaces are remade.
+struct WindowTarget {
+    Surface* surface = nullptr;
+    int originX = 0, originY = 0;  // device (0, 0) in surface coordinates
+    IRect clip;                    // in surface coordinates
+};
+
+struct WindowHooks {
+    bool (*resolve)(HWND hwnd, bool clientArea, WindowTarget& out) = nullptr;
+    // Pixels of the window's surface changed (surface coordinates).
+    void (*damaged)(HWND hwnd, const IRect& surfaceRect) = nullptr;
+};
+// Returns the hooks it replaces, so that a test can put them back.
+WindowHooks SetWindowHooks(const WindowHooks& hooks);
+
+// A device context of a window; `clientArea` false gives the whole window (non-client too).
+HDC CreateWindowDC(HWND hwnd, bool clientArea);
+// Limits a window DC's drawing further (paint DCs clip to the update region's bounds).
+void SetWindowDCClip(HDC hdc, const IRect& clipInDevice);
+HWND WindowOfDC(HDC hdc);
+
+// Live counts, for tests that prove teardown released everything.
+size_t LiveObjectCount();  // bitmaps, brushes, pens, fonts, palettes (stock objects excluded)
+size_t LiveDCCount();
+
+// Icons are GDI images with a mask; the user layer loads them, DrawIcon draws them.
+struct IconImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> color;  // XRGB
+    std::vector<uint8_t> mask;    // 1 = transparent (screen shows through)
+};
+HICON CreateIconObject(IconImage image);
+const IconImage* GetIconImage(HICON icon);
+void DestroyIconObject(HICON icon);
+size_t LiveIconCount();
+
+// The palette device: a true-colour screen (realizing changes nothing and returns 0), or,
+// for tests, a 256-entry system palette whose realization reports the entries it changed.
+void SetPaletteDevice(bool paletteDevice);
+
+// Deletes every DC, object and icon that is not stock, forgets converted DIBs and puts the
+// palette device back to true colour. The window hooks stay registered (tests).
+void ResetForTests();
+
+// Reads a DC's pixel at device coordinates (tests and tools).
+bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb);
+// The surface a memory DC's selected bitmap draws into (tools and benchmarks).
+Surface* SurfaceOfDC(HDC hdc);
+
+}  // namespace plat::gdi
+
+namespace plat::gdi {
+// A device bitmap in the screen's format made from a packed DIB (LoadBitmap).
+HBITMAP CreateBitmapFromDIB(const BITMAPINFO* info, const void* bits);
+}  // namespace plat::gdi
+
+namespace plat::text {
+class Font;
+}
+
+namespace plat::gdi {
+// Where one drawing call on a DC lands: its surface, the device-to-surface offset (text is
+// drawn in MM_TEXT), and the clip in surface coordinates. EndDraw reports the pixels touched.
+struct DrawTarget {
+    Surface* surface = nullptr;
+    int originX = 0, originY = 0;
+    IRect clip;
+};
+bool BeginDraw(HDC hdc, DrawTarget& out);
+void EndDraw(HDC hdc, const IRect& surfaceRectTouched);
+
+// The text attributes of a DC's current state (saved and restored with the rest).
+struct TextState {
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    int16_t bkMode = OPAQUE;
+    HFONT font = 0;  // 0: the stock system font
+};
+TextState* GetTextState(HDC hdc);
+
+// Font objects live in the GDI object table like brushes and pens.
+HFONT AddFontObject(std::shared_ptr<text::Font> font);
+std::shared_ptr<text::Font> FontOf(HFONT font);  // null for a non-font handle
+}  // namespace plat::gdi
+
+namespace plat::gdi {
+// A brush that lives as long as the process, like the stock objects: it never counts as
+// live and DeleteObject leaves it alone (the system colour brushes).
+HBRUSH CreateStockBrush(COLORREF color);
+}  // namespace plat::gdi

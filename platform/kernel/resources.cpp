@@ -1,0 +1,201 @@
+// Finding, loading and locking the module's resources, its string table (LoadString), its
+// bitmaps as device bitmaps (LoadBitmap) and its dialog templates.
+#include "platform/kernel/resources.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/faults.h"
+#include "platform/core/handle_ranges.h"
+#include "platform/core/handle_table.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/global_heap.h"
+#include "platform/kernel/kernel.h"
+
+namespace plat::kernel {
+namespace {
+
+const ModuleResources* g_moduleOverride = nullptr;
+
+// FindResource hands out one stable handle per resource: the old API has no call that
+// would free it, so a fresh handle per call would only pile up.
+class ResourceHandles {
+public:
+    ResourceHandles() : table_(ranges::kResourceBase, ranges::kResourceCap) {}
+
+    uint16_t HandleFor(const ResourceData* resource) {
+        if (auto it = byResource_.find(resource); it != byResource_.end()) return it->second;
+        uint16_t handle = table_.Add(std::make_unique<const ResourceData*>(resource));
+        if (handle) byResource_[resource] = handle;
+        return handle;
+    }
+    const ResourceData* Get(uint16_t handle) const {
+        const ResourceData* const* entry = table_.Get(handle);
+        return entry ? *entry : nullptr;
+    }
+    void Clear() {
+        table_.Clear();
+        byResource_.clear();
+    }
+
+private:
+    HandleTable<const ResourceData*> table_;
+    std::map<const ResourceData*, uint16_t> byResource_;
+};
+
+ResourceHandles& Handles() {
+    static ResourceHandles handles;
+    return handles;
+}
+
+// "#123" means the number 123; anything else after '#' is an ordinary name.
+bool ParseNumberName(const char* text, uint16_t& id) {
+    if (text[0] != '#' || text[1] == '\0') return false;
+    uint32_t value = 0;
+    for (const char* p = text + 1; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(*p - '0');
+        if (value > 0xFFFF) return false;
+    }
+    id = static_cast<uint16_t>(value);
+    return true;
+}
+
+// Where a packed DIB's pixels start and whether the resource holds all of them.
+bool LocateDibBits(const ResourceData& r, BITMAPINFOHEADER& header, uint32_t& bitsOffset) {
+    if (r.size < sizeof(BITMAPINFOHEADER)) return false;
+    std::memcpy(&header, r.data, sizeof header);
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > r.size) return false;
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1 || header.biCompression != 0)
+        return false;
+    uint32_t bpp = header.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+    uint64_t colors = header.biClrUsed ? header.biClrUsed : (bpp <= 8 ? 1u << bpp : 0u);
+    uint64_t rows = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+    uint64_t stride = (static_cast<uint64_t>(header.biWidth) * bpp + 31) / 32 * 4;
+    uint64_t offset = header.biSize + colors * 4;
+    if (offset + stride * rows > r.size) return false;
+    bitsOffset = static_cast<uint32_t>(offset);
+    return true;
+}
+
+}  // namespace
+
+ResourceName::ResourceName(LPCSTR name) {
+    if (IS_INTRESOURCE(name)) {
+        id_ = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
+    } else if (!ParseNumberName(name, id_)) {
+        isId_ = false;
+        for (const char* p = name; *p; ++p)
+            text_ += static_cast<char>(AnsiUpperChar(static_cast<uint8_t>(*p)));
+    }
+}
+
+const ModuleResources& CurrentModule() { return g_moduleOverride ? *g_moduleOverride : g_ModuleResources; }
+
+bool IsModuleInstance(HINSTANCE instance) {
+    return instance == ranges::kInstanceHandle || instance == ranges::kPreviousInstanceHandle;
+}
+
+const ResourceData* FindModuleResource(LPCSTR name, LPCSTR type) {
+    ResourceName wantedName(name), wantedType(type);
+    const ModuleResources& module = CurrentModule();
+    for (size_t i = 0; i < module.resourceCount; ++i) {
+        const ResourceData& r = module.resources[i];
+        if (ResourceName(r.type).Matches(wantedType) && ResourceName(r.name).Matches(wantedName)) return &r;
+    }
+    return nullptr;
+}
+
+void ResetResourceHandles() { Handles().Clear(); }
+
+void UseModuleResources(const ModuleResources* module) {
+    g_moduleOverride = module;
+    ResetResourceHandles();
+    ResetIconCache();
+}
+
+size_t LiveLoadedResources() { return Globals().LiveReferenceCount(); }
+
+}  // namespace plat::kernel
+
+namespace plat {
+
+const DialogTemplate* FindDialogTemplate(HINSTANCE instance, LPCSTR name) {
+    if (!kernel::IsModuleInstance(instance)) return nullptr;
+    kernel::ResourceName wanted(name);
+    if (!wanted.IsId()) return nullptr;  // the module's dialogs are all known by number
+    const ModuleResources& module = kernel::CurrentModule();
+    for (size_t i = 0; i < module.dialogCount; ++i)
+        if (module.dialogs[i].id != 0 && module.dialogs[i].id == wanted.Id()) return &module.dialogs[i];
+    return nullptr;
+}
+
+}  // namespace plat
+
+using namespace plat::kernel;
+
+HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type) {
+    if (plat::ShouldFail(plat::Fault::FindResource)) return 0;
+    if (!IsModuleInstance(instance)) return 0;
+    const plat::ResourceData* resource = FindModuleResource(name, type);
+    return resource ? Handles().HandleFor(resource) : 0;
+}
+
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC res) {
+    if (plat::ShouldFail(plat::Fault::LoadResource)) return 0;
+    if (!IsModuleInstance(instance)) return 0;
+    const plat::ResourceData* resource = Handles().Get(res);
+    // The block refers to the compiled-in bytes; loading the same resource again shares it.
+    return resource ? Globals().Refer(resource->data, resource->size) : 0;
+}
+
+void* LockResource(HGLOBAL res) {
+    if (plat::ShouldFail(plat::Fault::LockResource)) return nullptr;
+    return Globals().Lock(res);
+}
+
+BOOL FreeResource(HGLOBAL res) {
+    // As of old: FALSE when released, TRUE when the handle was refused.
+    if (res == 0) return FALSE;
+    if (!Globals().IsReference(res)) return TRUE;
+    return Globals().Free(res) ? FALSE : TRUE;
+}
+
+int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = '\0';
+    if (!IsModuleInstance(instance)) return 0;
+    const plat::ModuleResources& module = CurrentModule();
+    for (size_t i = 0; i < module.stringCount; ++i) {
+        const plat::StringEntry& entry = module.strings[i];
+        if (entry.id != id || !entry.text) continue;
+        size_t n = std::strlen(entry.text);
+        if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+        std::memcpy(buffer, entry.text, n);
+        buffer[n] = '\0';
+        return static_cast<int16_t>(n);
+    }
+    return 0;
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    if (!IsModuleInstance(instance)) return 0;
+    const plat::ResourceData* resource = FindModuleResource(name, RT_BITMAP);
+    BITMAPINFOHEADER header;
+    uint32_t bitsOffset = 0;
+    if (!resource || !LocateDibBits(*resource, header, bitsOffset)) return 0;
+    // The GDI reads the header as a record, so it gets an aligned copy when the
+    // compiled-in bytes are not aligned for one.
+    const uint8_t* data = resource->data;
+    std::vector<uint32_t> aligned;
+    if (reinterpret_cast<uintptr_t>(data) % alignof(BITMAPINFOHEADER) != 0) {
+        aligned.resize((resource->size + 3) / 4);
+        std::memcpy(aligned.data(), data, resource->size);
+        data = reinterpret_cast<const uint8_t*>(aligned.data());
+    }
+    return plat::gdi::CreateBitmapFromDIB(reinterpret_cast<const BITMAPINFO*>(data), data + bitsOffset);
+}

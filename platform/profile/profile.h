@@ -1,0 +1,20 @@
+// The profile service's own controls, beside the old calls in platform/win16.h: where bare
+// profile names live, and overrides through which tools force a value without a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat::profile {
+
+// The "Windows directory": $MARIVELLE_WINDIR when set, else $XDG_CONFIG_HOME/marivelle,
+// else ~/.config/marivelle. Read from the environment at each call; empty when no home
+// directory can be found.
+std::string WindowsDirectory();
+
+// Reads of this section and key, in any profile file, return `value` before looking at the
+// file. Writes still go to the file.
+void SetOverride(std::string_view section, std::string_view key, std::string_view value);
+void ClearOverrides();
+
+}  // namespace plat::profile

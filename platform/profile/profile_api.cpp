@@ -1,0 +1,130 @@
+// The old profile calls: thin wrappers over ProfileFile and the profile store, plus the
+// overrides that tools use. Reads never fail; whatever is missing gives the default.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/profile/profile.h"
+#include "platform/profile/profile_file.h"
+#include "platform/profile/profile_store.h"
+#include "platform/win16.h"
+
+namespace plat::profile {
+namespace {
+
+struct Override {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+struct Overrides {
+    std::mutex mutex;
+    std::vector<Override> entries;
+};
+
+Overrides& TheOverrides() {
+    static Overrides overrides;
+    return overrides;
+}
+
+std::optional<std::string> FindOverride(std::string_view section, std::string_view key) {
+    Overrides& o = TheOverrides();
+    std::lock_guard<std::mutex> hold(o.mutex);
+    for (const Override& entry : o.entries) {
+        if (NamesEqual(entry.section, section) && NamesEqual(entry.key, key)) return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+    if (!section || !key) return std::nullopt;
+    if (std::optional<std::string> forced = FindOverride(section, key)) return forced;
+    if (!file) return std::nullopt;
+    std::optional<std::string> path = ProfilePath(file);
+    if (!path) return std::nullopt;
+    return ProfileFile(ReadProfileText(*path)).Find(section, key);
+}
+
+// A decimal whole number with an optional leading minus, up to the first other character,
+// kept to its low 16 bits; text with no digits is 0.
+UINT ParseProfileInt(std::string_view text) {
+    size_t i = 0;
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = (value * 10 + static_cast<uint32_t>(text[i] - '0')) & 0xFFFF;
+    if (negative) value = (0x10000 - value) & 0xFFFF;
+    return static_cast<UINT>(value);
+}
+
+}  // namespace
+
+void SetOverride(std::string_view section, std::string_view key, std::string_view value) {
+    Overrides& o = TheOverrides();
+    std::lock_guard<std::mutex> hold(o.mutex);
+    auto same = [&](const Override& e) { return NamesEqual(e.section, section) && NamesEqual(e.key, key); };
+    o.entries.erase(std::remove_if(o.entries.begin(), o.entries.end(), same), o.entries.end());
+    o.entries.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+void ClearOverrides() {
+    Overrides& o = TheOverrides();
+    std::lock_guard<std::mutex> hold(o.mutex);
+    o.entries.clear();
+}
+
+}  // namespace plat::profile
+
+// Every entry point catches everything: the callers were written for a service that
+// cannot throw, and a failed allocation must read as a missing key or a failed write.
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) {
+    try {
+        if (std::optional<std::string> value = plat::profile::LookUp(section, key, file))
+            return plat::profile::ParseProfileInt(*value);
+    } catch (...) {
+    }
+    return static_cast<UINT>(static_cast<uint16_t>(defaultValue));
+}
+
+int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int16_t size,
+                                LPCSTR file) {
+    if (!buffer || size <= 0) return 0;
+    std::optional<std::string> value;
+    try {
+        value = plat::profile::LookUp(section, key, file);
+    } catch (...) {
+        value.reset();
+    }
+    const char* text = value ? value->c_str() : (defaultValue ? defaultValue : "");
+    size_t length = value ? value->size() : std::strlen(text);
+    size_t count = std::min(length, static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text, count);
+    buffer[count] = '\0';
+    return static_cast<int16_t>(count);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    if (!section || !file) return FALSE;
+    try {
+        bool done = plat::profile::UpdateProfile(file, [&](plat::profile::ProfileFile& profile) {
+            if (!key) {
+                profile.RemoveSection(section);
+                return true;
+            }
+            if (!value) {
+                profile.RemoveKey(section, key);
+                return true;
+            }
+            return profile.Set(section, key, value);
+        });
+        return done ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}

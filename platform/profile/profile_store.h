@@ -1,0 +1,32 @@
+// Where profile files live and how they are read and replaced: capped reads that never
+// fail, and locked read-modify-write updates that swap in a complete new file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/profile/profile_file.h"
+
+namespace plat::profile {
+
+// Reads look at no more than this much of a file; a larger file is never rewritten,
+// because rewriting what was not read would lose its tail.
+inline constexpr size_t kMaxProfileBytes = 1u << 20;
+
+// The full path of a bare profile name in the Windows directory, or nothing for a name
+// that is empty, holds a directory separator or "..", or when no directory can be found.
+std::optional<std::string> ProfilePath(std::string_view name);
+
+// The file's text, at most kMaxProfileBytes of it; empty when it is missing, unreadable or
+// not a regular file.
+std::string ReadProfileText(const std::string& path);
+
+// Runs `edit` on the file's current text while holding the file's lock, and replaces the
+// file with the result through a synced temporary file and a rename. False, with the old
+// file left as it was, when the name is refused, `edit` refuses, or any step fails.
+bool UpdateProfile(std::string_view name, const std::function<bool(ProfileFile&)>& edit);
+
+}  // namespace plat::profile

@@ -1,0 +1,226 @@
+// Painting: update regions and WM_PAINT, window device contexts, and the compositor that
+// copies the damaged parts of the window surfaces to the screen in z-order.
+
+#include <algorithm>
+
+#include "platform/gdi/gdi_internal.h"
+#include "platform/user/user_internal.h"
+
+namespace plat::user {
+
+namespace {
+
+constexpr size_t kMaxDamageRects = 128;
+
+bool Resolve(HWND hwnd, bool clientArea, gdi::WindowTarget& out) {
+    Window* w = Get(hwnd);
+    if (!w) return false;
+    Window* top = Get(TopLevelOf(hwnd));
+    if (!top || !top->surface) return false;
+    int wx, wy;
+    WindowOriginOnScreen(*w, wx, wy);
+    int tx = top->rect.left, ty = top->rect.top;
+    IRect area = clientArea ? ClientRectInWindow(*w) : IRect{0, 0, w->rect.Width(), w->rect.Height()};
+    out.surface = top->surface.get();
+    out.originX = wx - tx + area.left;
+    out.originY = wy - ty + area.top;
+    IRect clip = area.Offset(wx - tx, wy - ty);
+    // A child never draws outside the client areas of the windows it sits in.
+    for (Window* p = (w->style & WS_CHILD) ? Get(w->parent) : nullptr; p; p = (p->style & WS_CHILD) ? Get(p->parent) : nullptr) {
+        int px, py;
+        WindowOriginOnScreen(*p, px, py);
+        clip = clip.Intersect(ClientRectInWindow(*p).Offset(px - tx, py - ty));
+    }
+    out.clip = clip.Intersect(top->surface->Bounds());
+    return true;
+}
+
+void Damaged(HWND hwnd, const IRect& surfaceRect) {
+    Window* top = Get(TopLevelOf(hwnd));
+    if (!top || !(top->style & WS_VISIBLE)) return;
+    Damage(surfaceRect.Offset(top->rect.left, top->rect.top));
+}
+
+struct HookInstaller {
+    HookInstaller() { gdi::SetWindowHooks({&Resolve, &Damaged}); }
+};
+HookInstaller g_installHooks;
+
+void Compose(Surface& screen, const IRect& r) {
+    UserState& s = State();
+    // Collect the windows over this rectangle from the top down to the first that covers it.
+    HWND stack[64];
+    int n = 0;
+    bool covered = false;
+    for (HWND h : s.zorder) {
+        Window* w = Get(h);
+        if (!w || !(w->style & WS_VISIBLE) || !w->surface) continue;
+        IRect wr = w->rect;
+        if (wr.Intersect(r).Empty()) continue;
+        if (n < 64) stack[n++] = h;
+        if (wr.left <= r.left && wr.top <= r.top && wr.right >= r.right && wr.bottom >= r.bottom) {
+            covered = true;
+            break;
+        }
+    }
+    if (!covered) screen.Fill(r, 0);  // the bare desktop behind every window is black
+    for (int i = n - 1; i >= 0; --i) {
+        Window* w = Get(stack[i]);
+        IRect part = w->rect.Intersect(r);
+        screen.CopyFrom(*w->surface, part.Offset(-w->rect.left, -w->rect.top), part.left, part.top);
+    }
+}
+
+}  // namespace
+
+void Damage(const IRect& screenRect) {
+    Backend* b = ActiveBackend();
+    if (!b) return;
+    IRect r = screenRect.Intersect({0, 0, b->ScreenWidth(), b->ScreenHeight()});
+    if (r.Empty()) return;
+    auto& d = State().damage;
+    for (const IRect& e : d)
+        if (e.left <= r.left && e.top <= r.top && e.right >= r.right && e.bottom >= r.bottom) return;
+    d.push_back(r);
+    if (d.size() > kMaxDamageRects) {
+        IRect u;
+        for (const IRect& e : d) u = u.Union(e);
+        d.assign(1, u);
+    }
+}
+
+void FlushScreen() {
+    auto& d = State().damage;
+    if (d.empty()) return;
+    Backend& b = Display();
+    Surface& screen = b.Screen();
+    for (const IRect& r : d) Compose(screen, r);
+    b.Present(d.data(), static_cast<int>(d.size()));
+    d.clear();
+}
+
+void PlaceInZOrder(HWND hwnd) {
+    UserState& s = State();
+    Window* w = Get(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    std::erase(s.zorder, hwnd);
+    // Topmost windows form the upper band; a window goes to the top of its band, and its
+    // owned windows are lifted back above it.
+    bool topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+    auto pos = s.zorder.begin();
+    if (!topmost)
+        while (pos != s.zorder.end() && Get(*pos) && (Get(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+    s.zorder.insert(pos, hwnd);
+    std::vector<HWND> owned;
+    for (HWND z : s.zorder)
+        if (Window* o = Get(z); o && o->owner == hwnd) owned.push_back(z);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) PlaceInZOrder(*it);
+}
+
+void RemoveFromZOrder(HWND hwnd) { std::erase(State().zorder, hwnd); }
+
+bool HasPaintPending() {
+    bool any = false;
+    State().windows.ForEach([&](HWND, const Window& w) { any |= !w.update.Empty() && IsVisibleOnScreen(w); });
+    return any;
+}
+
+void InvalidateTree(Window& w, const IRect& windowRect, bool erase) {
+    IRect r = windowRect.Intersect({0, 0, w.rect.Width(), w.rect.Height()});
+    if (r.Empty()) return;
+    w.update = w.update.Union(r);
+    w.erase = w.erase || erase;
+    IRect c = ClientRectInWindow(w);
+    for (HWND k : w.children) {
+        Window* child = Get(k);
+        if (!child) continue;
+        IRect inChild = r.Offset(-c.left - child->rect.left, -c.top - child->rect.top);
+        InvalidateTree(*child, inChild, erase);
+    }
+}
+
+}  // namespace plat::user
+
+using namespace plat::user;
+using plat::IRect;
+
+void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+    Window* w = Get(hwnd);
+    if (!w) return;
+    IRect c = ClientRectInWindow(*w);
+    IRect r = rect ? IRect{rect->left, rect->top, rect->right, rect->bottom}.Offset(c.left, c.top) : c;
+    InvalidateTree(*w, r.Intersect(c), erase != 0);
+}
+
+void ValidateRect(HWND hwnd, LPCRECT rect) {
+    Window* w = Get(hwnd);
+    if (!w) return;
+    if (!rect) {
+        w->update = {};
+        w->erase = false;
+        return;
+    }
+    IRect c = ClientRectInWindow(*w);
+    IRect r = IRect{rect->left, rect->top, rect->right, rect->bottom}.Offset(c.left, c.top);
+    // Bounds only: a validated rectangle that covers the update region empties it.
+    if (r.left <= w->update.left && r.top <= w->update.top && r.right >= w->update.right && r.bottom >= w->update.bottom) {
+        w->update = {};
+        w->erase = false;
+    }
+}
+
+void UpdateWindow(HWND hwnd) {
+    Window* w = Get(hwnd);
+    if (!w || w->update.Empty() || !IsVisibleOnScreen(*w)) return;
+    SendMessage(hwnd, WM_PAINT, 0, 0);
+    if ((w = Get(hwnd))) {
+        w->update = {};
+        w->erase = false;
+        std::vector<HWND> kids = w->children;
+        for (HWND k : kids) UpdateWindow(k);
+    }
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+    Window* w = Get(hwnd);
+    if (!w || !ps) return 0;
+    IRect c = ClientRectInWindow(*w);
+    IRect upd = w->update;
+    bool erase = w->erase;
+    bool nonClient = !upd.Empty() && !(upd.left >= c.left && upd.top >= c.top && upd.right <= c.right && upd.bottom <= c.bottom);
+    w->update = {};
+    w->erase = false;
+    if (nonClient && !(w->style & WS_CHILD)) SendMessage(hwnd, WM_NCPAINT, 0, 0);
+    HDC hdc = GetDC(hwnd);
+    IRect paint = upd.Intersect(c).Offset(-c.left, -c.top);
+    plat::gdi::SetWindowDCClip(hdc, paint);
+    *ps = {};
+    ps->hdc = hdc;
+    ps->rcPaint = {static_cast<int16_t>(paint.left), static_cast<int16_t>(paint.top), static_cast<int16_t>(paint.right),
+                   static_cast<int16_t>(paint.bottom)};
+    ps->fErase = TRUE;
+    if (erase && !paint.Empty()) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    return hdc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (ps) ReleaseDC(hwnd, ps->hdc);
+}
+
+HDC GetDC(HWND hwnd) {
+    if (hwnd && !Get(hwnd)) return 0;
+    return plat::gdi::CreateWindowDC(hwnd, true);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+    if (!Get(hwnd)) return 0;
+    return plat::gdi::CreateWindowDC(hwnd, false);
+}
+
+int16_t ReleaseDC(HWND, HDC hdc) {
+    if (!plat::gdi::WindowOfDC(hdc) && hdc) {
+        // Only window DCs are released here.
+        return 0;
+    }
+    return DeleteDC(hdc) ? 1 : 0;
+}

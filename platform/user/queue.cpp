@@ -1,0 +1,502 @@
+// The one message queue: posted messages, input made from the backend's events, paint when
+// idle, timers, and the blocking wait on the backend that sits under GetMessage.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/faults.h"
+#include "platform/kernel/codepage.h"
+#include "platform/user/user.h"
+#include "platform/user/user_internal.h"
+
+namespace plat::user {
+
+namespace {
+
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+constexpr uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;
+
+DWORD Now() { return static_cast<DWORD>(Display().NowMs()); }
+
+POINT CursorPoint() {
+    UserState& s = State();
+    return {static_cast<int16_t>(s.lastMouseX < -32768 ? 0 : s.lastMouseX),
+            static_cast<int16_t>(s.lastMouseY < -32768 ? 0 : s.lastMouseY)};
+}
+
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{hwnd, message, wParam, lParam, Now(), CursorPoint()};
+    return m;
+}
+
+bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+    if (hwnd && m.hwnd != hwnd) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+void SetKeyDown(uint16_t vk, bool down) {
+    UserState& s = State();
+    uint16_t& k = s.keyState[vk & 0xFF];
+    if (down) {
+        if (!(k & 0x8000)) k ^= 1;  // toggle bit flips on each fresh press
+        k |= 0x8000;
+    } else {
+        k &= ~0x8000;
+    }
+}
+
+bool KeyIsDown(int vk) { return (State().keyState[vk & 0xFF] & 0x8000) != 0; }
+
+WPARAM MouseKeyFlags() {
+    WPARAM f = 0;
+    if (KeyIsDown(VK_LBUTTON)) f |= MK_LBUTTON;
+    if (KeyIsDown(VK_RBUTTON)) f |= MK_RBUTTON;
+    if (KeyIsDown(VK_MBUTTON)) f |= MK_MBUTTON;
+    if (KeyIsDown(VK_SHIFT)) f |= MK_SHIFT;
+    if (KeyIsDown(VK_CONTROL)) f |= MK_CONTROL;
+    return f;
+}
+
+HWND KeyboardTarget(bool& sys) {
+    UserState& s = State();
+    if (s.focus && IsWindow(s.focus)) return s.focus;
+    // With no focus the active window gets the keys, as system keys.
+    sys = true;
+    return s.active;
+}
+
+void QueueKey(const Event& ev, bool down) {
+    SetKeyDown(ev.vk, down);
+    if (ev.vk == VK_SHIFT || ev.vk == VK_CONTROL || ev.vk == VK_MENU) {
+        // keep both the generic and the state the event reports in step
+    }
+    bool alt = (ev.mods & kModAlt) != 0;
+    SetKeyDown(VK_MENU, alt || (ev.vk == VK_MENU && down));
+    SetKeyDown(VK_SHIFT, (ev.mods & kModShift) || (ev.vk == VK_SHIFT && down));
+    SetKeyDown(VK_CONTROL, (ev.mods & kModCtrl) || (ev.vk == VK_CONTROL && down));
+    bool sys = (alt && !(ev.mods & kModCtrl)) || ev.vk == VK_F10 || ev.vk == VK_MENU;
+    HWND target = KeyboardTarget(sys);
+    if (!target) return;
+    uint32_t lp = 1;
+    if (alt) lp |= 1u << 29;
+    if (down && ev.repeat) lp |= 1u << 30;
+    if (!down) lp |= (1u << 30) | (1u << 31);
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    MSG m = MakeMsg(target, msg, ev.vk, static_cast<LPARAM>(lp));
+    State().input.push_back(m);
+}
+
+void QueueText(const Event& ev) {
+    // Alt and Ctrl combinations become characters in TranslateMessage, from the key itself.
+    if (KeyIsDown(VK_MENU) || KeyIsDown(VK_CONTROL)) return;
+    std::string ansi;
+    bool ok = Utf8ToAnsi(ev.text, ansi);
+    if (!ok) Display().Beep();
+    bool sys = false;
+    HWND target = KeyboardTarget(sys);
+    if (!target) return;
+    for (unsigned char c : ansi) State().input.push_back(MakeMsg(target, sys ? WM_SYSCHAR : WM_CHAR, c, 1));
+}
+
+// The window that mouse input at a screen point goes to, and the hit-test code there.
+HWND MouseTarget(int x, int y, LRESULT& hit) {
+    UserState& s = State();
+    hit = 1;  // HTCLIENT
+    if (s.capture && IsWindow(s.capture)) return s.capture;
+    HWND h = WindowFromPoint({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    if (!h) return 0;
+    hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    return h;
+}
+
+constexpr LRESULT kHtClient = 1;
+
+void QueueMouse(UINT clientMsg, UINT ncMsg, HWND target, LRESULT hit, int x, int y) {
+    Window* w = Get(target);
+    if (!w) return;
+    UserState& s = State();
+    if (hit == kHtClient || s.capture == target) {
+        int cx, cy;
+        ClientOriginOnScreen(*w, cx, cy);
+        s.input.push_back(MakeMsg(target, clientMsg, MouseKeyFlags(), MAKELPARAM(x - cx, y - cy)));
+    } else if (ncMsg) {
+        s.input.push_back(MakeMsg(target, ncMsg, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
+    }
+}
+
+// A click on a disabled window (the owner of a modal dialog) beeps and brings its enabled
+// popup forward instead of reaching it.
+bool RedirectDisabled(HWND& target) {
+    if (!target || IsWindowEnabled(target)) return false;
+    HWND top = TopLevelOf(target);
+    UserState& s = State();
+    for (HWND z : s.zorder) {
+        Window* w = Get(z);
+        if (w && w->owner == top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
+            ActivateWindow(z, true);
+            break;
+        }
+    }
+    Display().Beep();
+    return true;
+}
+
+void HandleMouseMove(const Event& ev) {
+    UserState& s = State();
+    if (ev.x == s.lastMouseX && ev.y == s.lastMouseY) return;  // no travel, no message
+    s.lastMouseX = ev.x;
+    s.lastMouseY = ev.y;
+    LRESULT hit;
+    HWND target = MouseTarget(ev.x, ev.y, hit);
+    if (!target) return;
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, WM_MOUSEMOVE));
+    if (!IsWindow(target) || (!IsWindowEnabled(target) && s.capture != target)) return;
+    QueueMouse(WM_MOUSEMOVE, WM_NCMOUSEMOVE, target, hit, ev.x, ev.y);
+}
+
+void HandleButton(const Event& ev, bool down) {
+    UserState& s = State();
+    s.lastMouseX = ev.x;
+    s.lastMouseY = ev.y;
+    int vk = ev.button == kButtonLeft ? VK_LBUTTON : ev.button == kButtonRight ? VK_RBUTTON : VK_MBUTTON;
+    SetKeyDown(static_cast<uint16_t>(vk), down);
+    int base = ev.button == kButtonLeft ? WM_LBUTTONDOWN : ev.button == kButtonRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    LRESULT hit;
+    HWND target = MouseTarget(ev.x, ev.y, hit);
+    if (!target) return;
+    UINT msg = static_cast<UINT>(down ? base : base + 1);
+    if (down) {
+        SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, msg));
+        if (!IsWindow(target)) return;
+        if (s.capture != target && RedirectDisabled(target)) return;
+        HWND top = TopLevelOf(target);
+        if (top && s.active != top) ActivateWindow(top, true);
+        if (!IsWindow(target)) return;
+        Window* w = Get(target);
+        if (w && (w->cls->style & CS_DBLCLKS) && s.lastClickMsg == msg && s.lastClickHwnd == target &&
+            ev.timeMs - s.lastClickTime <= kDoubleClickMs && std::abs(ev.x - s.lastClickX) <= kDoubleClickSlop &&
+            std::abs(ev.y - s.lastClickY) <= kDoubleClickSlop) {
+            msg = static_cast<UINT>(base + 2);
+            s.lastClickMsg = 0;
+        } else {
+            s.lastClickMsg = msg;
+            s.lastClickTime = ev.timeMs;
+            s.lastClickX = ev.x;
+            s.lastClickY = ev.y;
+            s.lastClickHwnd = target;
+        }
+    } else if (!IsWindowEnabled(target) && s.capture != target) {
+        return;
+    }
+    QueueMouse(msg, static_cast<UINT>(msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE), target, hit, ev.x, ev.y);
+}
+
+void HandleCloseRequest() {
+    UserState& s = State();
+    HWND target = s.active;
+    if (!target)
+        for (HWND z : s.zorder)
+            if (IsWindowVisible(z)) {
+                target = z;
+                break;
+            }
+    if (target) s.posted.push_back(MakeMsg(target, WM_SYSCOMMAND, SC_CLOSE, 0));
+}
+
+bool TakeTimer(MSG& out, HWND hwnd) {
+    UserState& s = State();
+    uint64_t now = Display().NowMs();
+    Timer* best = nullptr;
+    for (Timer& t : s.timers)
+        if (t.due <= now && (!hwnd || t.hwnd == hwnd) && (!best || t.due < best->due)) best = &t;
+    if (!best) return false;
+    out = MakeMsg(best->hwnd, WM_TIMER, static_cast<WPARAM>(best->id), reinterpret_cast<LPARAM>(best->proc));
+    // Keep the period's rhythm, but never let a late loop queue up a burst of ticks.
+    best->due += best->period;
+    if (best->due <= now) best->due = now + best->period;
+    return true;
+}
+
+bool TakePaint(MSG& out, HWND filter) {
+    UserState& s = State();
+    // Parents paint before their children, which draw over them.
+    std::vector<HWND> order(s.zorder.rbegin(), s.zorder.rend());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Window* w = Get(order[i]);
+        if (!w || !IsVisibleOnScreen(*w)) continue;
+        if (!w->update.Empty() && (!filter || filter == w->hwnd)) {
+            out = MakeMsg(w->hwnd, WM_PAINT, 0, 0);
+            return true;
+        }
+        order.insert(order.begin() + static_cast<long>(i) + 1, w->children.begin(), w->children.end());
+    }
+    return false;
+}
+
+// Looks through the queues in their order of priority.
+bool Take(MSG& out, HWND hwnd, UINT first, UINT last, bool remove) {
+    UserState& s = State();
+    for (auto* q : {&s.posted, &s.input}) {
+        for (auto it = q->begin(); it != q->end(); ++it) {
+            if (!Matches(*it, hwnd, first, last)) continue;
+            out = *it;
+            if (remove) q->erase(it);
+            return true;
+        }
+    }
+    if (s.quitPending && !hwnd) {
+        out = MakeMsg(0, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
+        if (remove) s.quitPending = false;
+        return true;
+    }
+    bool wantPaint = (first == 0 && last == 0) || (WM_PAINT >= first && WM_PAINT <= last);
+    if (wantPaint && TakePaint(out, hwnd)) return true;
+    bool wantTimer = (first == 0 && last == 0) || (WM_TIMER >= first && WM_TIMER <= last);
+    if (wantTimer) {
+        if (!remove) {
+            uint64_t now = Display().NowMs();
+            for (Timer& t : s.timers)
+                if (t.due <= now && (!hwnd || t.hwnd == hwnd)) {
+                    out = MakeMsg(t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(t.proc));
+                    return true;
+                }
+        } else if (TakeTimer(out, hwnd)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DrainBackend() {
+    Event ev;
+    while (Display().PollEvent(ev)) ProcessBackendEvent(ev);
+}
+
+}  // namespace
+
+void ProcessBackendEvent(const Event& ev) {
+    switch (ev.type) {
+    case EventType::KeyDown: QueueKey(ev, true); break;
+    case EventType::KeyUp: QueueKey(ev, false); break;
+    case EventType::Text: QueueText(ev); break;
+    case EventType::MouseMove: HandleMouseMove(ev); break;
+    case EventType::ButtonDown: HandleButton(ev, true); break;
+    case EventType::ButtonUp: HandleButton(ev, false); break;
+    case EventType::FocusGained: ActivateApp(); break;
+    case EventType::FocusLost: DeactivateApp(); break;
+    case EventType::CloseRequest: HandleCloseRequest(); break;
+    case EventType::Terminate:
+        State().quitPending = true;
+        State().quitCode = 0;
+        break;
+    case EventType::None: break;
+    }
+}
+
+uint64_t NextTimerDue() {
+    uint64_t due = kNoDeadline;
+    for (const Timer& t : State().timers) due = std::min(due, t.due);
+    return due;
+}
+
+void KillTimersOf(HWND hwnd) {
+    std::erase_if(State().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+bool PumpOne() {
+    MSG m;
+    if (!GetMessage(&m, 0, 0, 0)) return false;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+    return true;
+}
+
+}  // namespace plat::user
+
+using namespace plat::user;
+using plat::IRect;
+using plat::Event;
+using plat::Backend;
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !IsWindow(hwnd)) return FALSE;
+    State().posted.push_back(MakeMsg(hwnd, msg, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = Get(hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!proc) return 0;
+    return reinterpret_cast<WNDPROC>(proc)(hwnd, msg, wParam, lParam);
+}
+
+void PostQuitMessage(int16_t exitCode) {
+    State().quitPending = true;
+    State().quitCode = exitCode;
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+    if (!msg) return FALSE;
+    UserState& s = State();
+    for (;;) {
+        FlushScreen();
+        DrainBackend();
+        if (Take(*msg, hwnd, first, last, true)) break;
+        FlushScreen();
+        Event ev;
+        if (Display().WaitEvent(ev, NextTimerDue())) ProcessBackendEvent(ev);
+    }
+    s.current = *msg;
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+    if (!msg) return FALSE;
+    FlushScreen();
+    DrainBackend();
+    if (!Take(*msg, hwnd, first, last, (flags & PM_REMOVE) != 0)) return FALSE;
+    State().current = *msg;
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    UINT vk = msg->wParam;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    int ch = -1;
+    // Typed characters come from the display's text input; here only the keys that make
+    // control characters, and Alt or Ctrl with a letter or digit, turn into characters.
+    switch (vk) {
+    case VK_BACK: ch = 8; break;
+    case VK_TAB: ch = 9; break;
+    case VK_RETURN: ch = 13; break;
+    case VK_ESCAPE: ch = 27; break;
+    default:
+        if (alt || ctrl) {
+            if (vk >= 'A' && vk <= 'Z') ch = ctrl && !alt ? static_cast<int>(vk - 'A' + 1) : static_cast<int>(shift ? vk : vk + 32);
+            else if (vk >= '0' && vk <= '9' && alt) ch = static_cast<int>(vk);
+            else if (vk == VK_SPACE && alt) ch = ' ';
+        }
+        break;
+    }
+    if (ch < 0) return FALSE;
+    UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    MSG m = *msg;
+    m.message = out;
+    m.wParam = static_cast<WPARAM>(ch);
+    // Ahead of later input, like a character made from this very key press.
+    State().input.push_front(m);
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!msg->hwnd) return 0;
+    if (msg->message == WM_PAINT) {
+        Window* w = Get(msg->hwnd);
+        if (!w) return 0;
+        IRect before = w->update;
+        LRESULT r = SendMessage(msg->hwnd, WM_PAINT, 0, 0);
+        // A procedure that paints without BeginPaint must not make WM_PAINT come forever.
+        if ((w = Get(msg->hwnd)) && w->update == before) {
+            w->update = {};
+            w->erase = false;
+        }
+        return r;
+    }
+    return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+DWORD GetMessagePos(void) {
+    const MSG& m = State().current;
+    return static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+}
+
+LONG GetMessageTime(void) { return static_cast<LONG>(State().current.time); }
+
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
+    if (hwnd && !IsWindow(hwnd)) return 0;
+    UserState& s = State();
+    UINT period = std::max<UINT>(1, elapseMs);
+    uint64_t due = Display().NowMs() + period;
+    for (Timer& t : s.timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t.period = period;
+            t.proc = proc;
+            t.due = due;
+            return id ? id : 1;
+        }
+    s.timers.push_back({hwnd, id, period, proc, due});
+    return id ? id : 1;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    UserState& s = State();
+    size_t before = s.timers.size();
+    std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    std::erase_if(s.posted, [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
+    return s.timers.size() != before ? TRUE : FALSE;
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+    if (!name || !*name || plat::ShouldFail(plat::Fault::RegisterWindowMessage)) return 0;
+    auto& names = State().registeredMessages;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (lstrcmpi(names[i].c_str(), name) == 0) return static_cast<UINT>(0xC000 + i);
+    if (names.size() >= 0x3FFF) return 0;
+    names.emplace_back(name);
+    return static_cast<UINT>(0xC000 + names.size() - 1);
+}
+
+HHOOK SetWindowsHook(int16_t id, HOOKPROC proc) {
+    if (!proc) return nullptr;
+    auto& hooks = State().hooks;
+    HHOOK previous = nullptr;
+    for (const HookEntry& h : hooks)
+        if (h.id == id) {
+            previous = h.proc;
+            break;
+        }
+    hooks.insert(hooks.begin(), {id, proc});
+    return previous;
+}
+
+BOOL UnhookWindowsHook(int16_t id, HOOKPROC proc) {
+    auto& hooks = State().hooks;
+    for (auto it = hooks.begin(); it != hooks.end(); ++it)
+        if (it->id == id && it->proc == proc) {
+            hooks.erase(it);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+LRESULT DefHookProc(int16_t code, WPARAM wParam, LPARAM lParam, HHOOK* next) {
+    if (!next || !*next) return 0;
+    return (*next)(code, wParam, lParam);
+}
+
+BOOL CallMsgFilter(LPMSG msg, int16_t code) {
+    for (const HookEntry& h : State().hooks)
+        if (h.id == WH_MSGFILTER) return h.proc(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
+    return FALSE;
+}
+
+DWORD GetTickCount(void) { return static_cast<DWORD>(Display().NowMs()); }
+
+void MessageBeep(UINT) { Display().Beep(); }
+
+int16_t GetKeyState(int16_t vk) { return static_cast<int16_t>(State().keyState[vk & 0xFF]); }

@@ -1,0 +1,30 @@
+// Start-up and test access to the window manager.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/backend/backend.h"
+#include "platform/win16.h"
+
+namespace plat::user {
+
+// Puts the window manager on a backend, with the built-in control classes registered.
+void Boot(std::unique_ptr<Backend> backend);
+// Drops every window, class, timer, hook and queued message (tests).
+void ResetForTests();
+
+size_t LiveWindowCount();
+size_t LiveTimerCount();
+size_t LiveHookCount();
+size_t LiveClassCount();  // registered by the program, not the built-in ones
+
+// Built-in window classes register themselves through this at Boot.
+using ClassRegistrar = void (*)();
+void AddSystemClassRegistrar(ClassRegistrar registrar);
+ATOM RegisterSystemClass(const WNDCLASS& wc);
+
+// Pumps one message the way a message loop would; false when WM_QUIT arrived (tests).
+bool PumpOne();
+
+}  // namespace plat::user

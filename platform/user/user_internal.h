@@ -1,0 +1,145 @@
+// The window manager's inside: windows, classes, the message queue with its timers, focus
+// and activation, and the compositor that turns window surfaces into the screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/core/geometry.h"
+#include "platform/core/handle_table.h"
+#include "platform/gdi/surface.h"
+#include "platform/win16.h"
+
+namespace plat::user {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int16_t clsExtra = 0, wndExtra = 0;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    bool system = false;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0, exStyle = 0;
+    HWND parent = 0;  // child windows only
+    HWND owner = 0;   // top-level windows only
+    WORD id = 0;
+    HINSTANCE instance = 0;
+    std::string text;
+    IRect rect;  // window rectangle: screen coordinates for top-levels, parent-client for children
+    std::vector<HWND> children;  // in z-order, bottom first (creation order)
+    std::vector<uint8_t> extra;
+    LPARAM msgResult = 0;  // DWL_MSGRESULT of dialogs
+    IRect update;          // update region bounds, window coordinates
+    bool erase = false;
+    bool destroying = false;
+    bool created = false;
+    std::unique_ptr<Surface> surface;  // top-levels only
+    HMENU sysMenu = 0;
+    void* controlData = nullptr;  // the built-in controls keep their state here
+};
+
+// Client area inside the window rectangle, from the frame the style asks for.
+IRect NonClientInsets(DWORD style, DWORD exStyle);
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT id = 0;
+    UINT period = 0;
+    TIMERPROC proc = nullptr;
+    uint64_t due = 0;
+};
+
+struct HookEntry {
+    int16_t id;
+    HOOKPROC proc;
+};
+
+class UserState {
+public:
+    HandleTable<Window> windows;
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    std::vector<HWND> zorder;  // top-level windows, topmost first
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    std::vector<Timer> timers;
+    std::vector<HookEntry> hooks;
+    std::vector<std::string> registeredMessages;
+    bool quitPending = false;
+    int16_t quitCode = 0;
+    HWND focus = 0, active = 0, capture = 0;
+    bool appActive = true;
+    HCURSOR cursor = 0;
+    int cursorShowCount = 0;
+    MSG current{};  // the message most recently retrieved, for GetMessagePos/Time
+    int lastMouseX = -100000, lastMouseY = -100000;
+    // Double-click detection.
+    UINT lastClickMsg = 0;
+    uint64_t lastClickTime = 0;
+    int lastClickX = 0, lastClickY = 0;
+    HWND lastClickHwnd = 0;
+    uint16_t keyState[256] = {};
+    std::vector<IRect> damage;  // screen coordinates, waiting to be composed and presented
+
+    UserState();
+};
+
+UserState& State();
+Window* Get(HWND hwnd);
+Backend& Display();
+
+WindowClass* FindClass(const char* name, HINSTANCE instance);
+HWND TopLevelOf(HWND hwnd);
+// The client rectangle's origin in screen coordinates, and the client rectangle in
+// window coordinates.
+void ClientOriginOnScreen(const Window& w, int& x, int& y);
+void WindowOriginOnScreen(const Window& w, int& x, int& y);
+IRect ClientRectInWindow(const Window& w);
+IRect ScreenRectOf(const Window& w);  // whole window, screen coordinates
+bool IsVisibleOnScreen(const Window& w);
+
+void Damage(const IRect& screenRect);
+void FlushScreen();  // compose the damage and present it
+void PlaceInZOrder(HWND hwnd);
+void RemoveFromZOrder(HWND hwnd);
+void RecreateSurface(Window& w);
+
+// Queue internals.
+void ProcessBackendEvent(const Event& ev);
+uint64_t NextTimerDue();
+bool HasPaintPending();
+void KillTimersOf(HWND hwnd);
+
+// Activation and focus.
+void ActivateWindow(HWND hwnd, bool byMouse);
+void DeactivateApp();
+void ActivateApp();
+void WindowGone(HWND hwnd);
+void InvalidateTree(Window& w, const IRect& windowRect, bool erase);
+
+// Menus (the system menu of captioned windows).
+void FreeMenu(HMENU menu);
+
+// Non-client painting and hit testing (the caption, the frame, the system-menu box).
+void PaintNonClient(HWND hwnd, bool active);
+LRESULT NonClientHitTest(HWND hwnd, int screenX, int screenY);
+LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM screenPoint);
+// Shows the system menu of a window and sends the command that the user picks.
+void TrackSystemMenu(HWND hwnd);
+// A shared solid brush of a system colour, never deleted by its users.
+HBRUSH SystemColorBrush(int index);
+void ForgetSystemBrushes();
+
+}  // namespace plat::user

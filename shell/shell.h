@@ -1,0 +1,24 @@
+// The saver shell: entry point and run modes, the saver window with its input watch and
+// close gate, and the F1 help hook.
+#pragma once
+
+#include "platform/win16.h"
+
+// Set by the entry point before anything else; read by every part that loads resources.
+extern HINSTANCE AppInstance;
+// The registered help message, or 0 when none could be registered.
+extern UINT HelpMessage;
+extern FARPROC HelpHookInstance;
+extern HHOOK PreviousHelpHook;
+
+// The full-screen saver window; 0 in configuration mode and when creation failed.
+extern HWND SaverWindow;
+extern POINT MouseAnchor;
+extern WORD MouseAnchorSet;
+extern WORD ClosePending;
+
+WORD RunConfiguration(HINSTANCE instance, WORD ownerFlag);
+WORD RegisterConfigClasses(HINSTANCE instance);
+WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
+LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int16_t code, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,46 @@
+# Shared steps of the saver's end-to-end tests: a profile with a known background colour,
+# starting the real saver and waiting until its window is on screen.
+
+. "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+
+: "${MARIVELLE_BIN:?MARIVELLE_BIN must name the saver binary}"
+
+# The background colour in the profile's 0x00BBGGRR form and as the screen shows it.
+E2E_BG_COLORREF=0x00602010
+E2E_BG_RGB=106020
+
+# e2e_profile [EXTRA_LINES...]: writes control.ini with the background colour and the lines.
+e2e_profile() {
+    {
+        printf '[ScreenSaver.Marivelle]\r\n'
+        printf 'Background Color=%s\r\n' "$E2E_BG_COLORREF"
+        for line in "$@"; do printf '%s\r\n' "$line"; done
+    } >"$MARIVELLE_WINDIR/control.ini"
+}
+
+# e2e_start_saver: starts `marivelle /s` and waits until its background is on screen.
+e2e_start_saver() {
+    e2e_start "$MARIVELLE_BIN" /s
+    local i=0
+    while [ $i -lt 100 ]; do
+        if [ "$(e2e_pixel 1 1)" = "$E2E_BG_RGB" ]; then return 0; fi
+        _e2e_running "$E2E_PID" || e2e_fail "the saver ended before it showed its window"
+        sleep 0.05
+        i=$((i + 1))
+    done
+    e2e_fail "the saver's background never appeared"
+}
+
+# e2e_expect_running PID SECONDS: the process must still run after SECONDS.
+e2e_expect_running() {
+    sleep "$2"
+    _e2e_running "$1" || e2e_fail "$3"
+}
+
+# e2e_expect_exit PID CODE: the process must end within 5 s with CODE.
+e2e_expect_exit() {
+    local rc=0
+    e2e_wait_exit "$1" 5 || rc=$?
+    [ "$rc" = 124 ] && e2e_fail "$3 (still running after 5 s)"
+    [ "$rc" = "$2" ] || e2e_fail "$3 (exit code $rc, wanted $2)"
+}

@@ -1,0 +1,142 @@
+# Helpers for the end-to-end tests: a private Xvfb, screenshots and pixel checks, waiting
+# for a process with a time limit, and a fresh profile directory. Source it from a test:
+#   . "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+# Everything started through it is stopped when the test script exits.
+# shellcheck disable=SC2034  # E2E_XVFB_PID and E2E_PID are set here for the tests to read
+
+E2E_PIDS=()     # processes to stop at exit (Xvfb and whatever e2e_start ran)
+E2E_DIRS=()     # temporary directories to remove at exit
+E2E_XVFB_PID=
+E2E_LOCK=
+
+e2e_cleanup() {
+    local i pid n
+    # Newest first: the programs go before the X server they draw on.
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill -TERM "$pid" 2>/dev/null || continue
+        n=0
+        while _e2e_running "$pid" && [ $n -lt 20 ]; do sleep 0.05; n=$((n + 1)); done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    E2E_PIDS=()
+    if [ ${#E2E_DIRS[@]} -gt 0 ]; then rm -rf "${E2E_DIRS[@]}"; fi
+    E2E_DIRS=()
+    if [ -n "$E2E_LOCK" ]; then rm -rf "$E2E_LOCK"; fi
+    E2E_LOCK=
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# e2e_start_xvfb WxH: starts Xvfb on a free display among :90-:99 and exports DISPLAY.
+e2e_start_xvfb() {
+    local size=${1:-640x480} n lock
+    for n in 90 91 92 93 94 95 96 97 98 99; do
+        lock=/tmp/.marivelle-e2e-$n.lock
+        # mkdir is atomic: of two tests reaching for the same number, one gets it. A lock
+        # whose owner died is taken over.
+        if ! mkdir "$lock" 2>/dev/null; then
+            local owner
+            owner=$(cat "$lock/pid" 2>/dev/null)
+            if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
+            rm -rf "$lock"
+            mkdir "$lock" 2>/dev/null || continue
+        fi
+        echo $$ >"$lock/pid"
+        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
+            rm -rf "$lock"
+            continue
+        fi
+        Xvfb ":$n" -screen 0 "${size}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+        local pid=$! i=0
+        while [ $i -lt 100 ]; do
+            if ! kill -0 "$pid" 2>/dev/null; then break; fi
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                E2E_XVFB_PID=$pid
+                E2E_PIDS+=("$pid")
+                E2E_LOCK=$lock
+                export DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.05
+            i=$((i + 1))
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        rm -rf "$lock"
+    done
+    e2e_fail "no free X display among :90-:99"
+}
+
+# e2e_start CMD ARGS...: runs a command in the background, stopped at exit; its pid is left
+# in E2E_PID (call it directly, not in $(...), so the process stays this shell's child).
+e2e_start() {
+    "$@" &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+}
+
+# _e2e_running PID: true while the process exists and has not ended. A child that ended is
+# a zombie until it is waited for, and kill -0 would still find it.
+_e2e_running() {
+    local stat state
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    state=${stat##*) }
+    [ "${state%% *}" != Z ]
+}
+
+# e2e_wait_exit PID TIMEOUT: waits up to TIMEOUT seconds (one decimal allowed) for a child of
+# this shell to end; returns its exit code, or 124 when it is still running.
+e2e_wait_exit() {
+    local pid=$1 timeout=${2:-10} whole tenths=0
+    whole=${timeout%%.*}
+    case $timeout in *.*) tenths=${timeout#*.}; tenths=${tenths:0:1} ;; esac
+    local steps=$((${whole:-0} * 10 + ${tenths:-0})) n=0
+    while _e2e_running "$pid"; do
+        [ $n -ge $steps ] && return 124
+        sleep 0.1
+        n=$((n + 1))
+    done
+    wait "$pid" 2>/dev/null
+}
+
+# e2e_screenshot OUT.png: the whole X screen.
+e2e_screenshot() {
+    xwd -root -silent | convert xwd:- -alpha off "png:$1"
+}
+
+# e2e_pixel X Y [IMAGE]: the colour at (X, Y) as RRGGBB, of IMAGE or else of the screen now.
+e2e_pixel() {
+    local x=$1 y=$2 src=${3:-}
+    if [ -z "$src" ]; then
+        xwd -root -silent | convert xwd:- -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tx1 |
+            tr -d ' \n' | tr 'a-f' 'A-F'
+    else
+        convert "$src" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'
+    fi
+    echo
+}
+
+# e2e_color_count IMAGE RRGGBB: how many pixels of IMAGE have exactly that colour.
+e2e_color_count() {
+    local want
+    want=$(echo "${2#\#}" | tr 'a-f' 'A-F')
+    convert "$1" -alpha off -depth 8 -format %c histogram:info:- |
+        awk -v want="#$want" '{ for (i = 1; i <= NF; i++) if ($i == want) { sub(":", "", $1); n += $1 } }
+                              END { print n + 0 }'
+}
+
+# e2e_fresh_windir: a new empty directory for the profile files, exported as
+# MARIVELLE_WINDIR and removed at exit.
+e2e_fresh_windir() {
+    MARIVELLE_WINDIR=$(mktemp -d /tmp/marivelle-windir.XXXXXX)
+    export MARIVELLE_WINDIR
+    E2E_DIRS+=("$MARIVELLE_WINDIR")
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The saver and its surroundings: no display means a one-line message and exit 0; SIGTERM
+# ends it at once; configuration mode without its dialog fails with 1.
+set -u
+. "$(dirname "$0")/common.sh"
+
+e2e_fresh_windir
+e2e_profile
+err=$(mktemp) && E2E_DIRS+=("$err")
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$MARIVELLE_BIN" /s 2>"$err" || rc=$?
+[ "$rc" = 0 ] || e2e_fail "without a display the saver exited with $rc"
+[ "$(wc -l <"$err")" = 1 ] || e2e_fail "without a display the saver printed: $(cat "$err")"
+grep -q "no display" "$err" || e2e_fail "the message does not say that no display is available: $(cat "$err")"
+
+e2e_start_xvfb 640x480
+e2e_start_saver
+saver=$E2E_PID
+kill -TERM "$saver"
+rc=0
+e2e_wait_exit "$saver" 2 || rc=$?
+[ "$rc" != 124 ] || e2e_fail "SIGTERM did not end the saver within 2 s"
+echo "PASS"

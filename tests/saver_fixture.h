@@ -1,0 +1,117 @@
+// A headless saver for tests: the platform booted on a virtual screen, the saver's
+// process-wide state back at its start values, and a profile directory of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "animation/animation.h"
+#include "password/wake_prompt.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/handle_ranges.h"
+#include "platform/core/platform.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+class SaverFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Boot(640, 480); }
+
+    void TearDown() override {
+        if (!windir_.empty()) std::filesystem::remove_all(windir_);
+        unsetenv("MARIVELLE_WINDIR");
+    }
+
+    void Boot(int width, int height) {
+        backend_ = &plat::BootHeadless(width, height);
+        backend_->SetWarpReportsMotion(false);
+        plat::SetCalendarClock(1000);
+        if (windir_.empty()) {
+            char tmpl[] = "/tmp/marivelle-test.XXXXXX";
+            windir_ = mkdtemp(tmpl);
+        }
+        setenv("MARIVELLE_WINDIR", windir_.c_str(), 1);
+        ResetSaverState();
+        AppInstance = plat::ranges::kInstanceHandle;
+        LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    }
+
+    // Everything the saver keeps process-wide starts at zero, as at program start.
+    static void ResetSaverState() {
+        SaverSettings = {};
+        SaverTexts = {};
+        SaverWindow = 0;
+        MouseAnchor = {};
+        MouseAnchorSet = 0;
+        ClosePending = 0;
+        HelpMessage = 0;
+        InvalidNoticeUp = 0;
+        InvalidNoticeDismissed = 0;
+        for (auto& s : SpriteSheet) s = {};
+        for (auto& d : Dancers) d = {};
+        SaverCanvas = {};
+        ClientArea = {};
+        DefaultDib = nullptr;
+        SaverPalette = 0;
+        DrawHeaderBlock = 0;
+        DrawHeader = nullptr;
+        tickPhase = 0;
+        PreRollSteps = 1000;
+    }
+
+    void WriteProfile(const std::string& text) {
+        std::ofstream(windir_ + "/control.ini", std::ios::binary) << text;
+    }
+
+    // Creates the saver window the way saver mode does.
+    HWND StartSaver() {
+        EXPECT_TRUE(CreateSaverWindow(AppInstance, 0));
+        return SaverWindow;
+    }
+
+    // Runs the message loop until `ticks` animation timer messages were handled or the
+    // loop ended; returns false when it ended.
+    bool RunTicks(int ticks) {
+        int seen = 0;
+        MSG msg;
+        while (seen < ticks) {
+            if (!GetMessage(&msg, 0, 0, 0)) return false;
+            if (msg.message == WM_TIMER) ++seen;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        return true;
+    }
+
+    // Runs until the quit message; returns its code, or -1 when the virtual clock passed
+    // `limitMs` first.
+    int RunUntilQuit(uint64_t limitMs = 60000) {
+        MSG msg;
+        uint64_t end = backend_->NowMs() + limitMs;
+        while (backend_->NowMs() < end) {
+            if (!GetMessage(&msg, 0, 0, 0)) return static_cast<int>(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        return -1;
+    }
+
+    void Script(plat::EventType type, int x = 0, int y = 0, uint16_t vk = 0, uint8_t button = 0, uint16_t mods = 0) {
+        plat::Event ev;
+        ev.type = type;
+        ev.x = x;
+        ev.y = y;
+        ev.vk = vk;
+        ev.button = button;
+        ev.mods = mods;
+        ev.timeMs = backend_->NowMs();
+        backend_->Script(ev);
+    }
+
+    plat::HeadlessBackend* backend_ = nullptr;
+    std::string windir_;
+};

@@ -1,0 +1,200 @@
+// The tick benchmark: one animation tick, composing the changed areas to the screen
+// surface included, against (a) a memcpy of the pixels that frame had to write and (b) a
+// peer that draws the same picture as an SDL2 program would, with colour-keyed blits.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "animation/animation.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/user/user_internal.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+#include "tool/tool.h"
+
+namespace tool {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmupTicks = 60;
+constexpr int kSamples = 400;
+constexpr uint32_t kColorKey = 0x00FF00FF;
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The sheets as an SDL program would keep them: one 32-bit sprite per pose, the mask's
+// white turned into the colour key.
+struct PeerSprites {
+    SDL_Surface* pose[kSheetCount] = {};
+    ~PeerSprites() {
+        for (SDL_Surface* s : pose) SDL_FreeSurface(s);
+    }
+};
+
+bool MakePeerSprites(PeerSprites& out) {
+    for (int p = 0; p < kSheetCount; ++p) {
+        const SPRITESHEET& sheet = SpriteSheet[p];
+        if (!sheet.bits) return false;
+        int w = sheet.frameWidth, h = sheet.frameHeight;
+        const BYTE* table = sheet.bits + sizeof(BITMAPINFOHEADER);
+        const BYTE* pixels = table + 4 * CountDibColors(sheet.bits);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!s) return false;
+        for (int y = 0; y < h; ++y) {
+            // Stored bottom-up: displayed row y of the mask is stored row 2h-1-y, of the colour half h-1-y.
+            const BYTE* mask = pixels + static_cast<size_t>(2 * h - 1 - y) * w;
+            const BYTE* color = pixels + static_cast<size_t>(h - 1 - y) * w;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) {
+                const BYTE* q = table + 4 * color[x];
+                uint32_t c = (uint32_t{q[2]} << 16) | (uint32_t{q[1]} << 8) | q[0];
+                row[x] = mask[x] == 215 ? kColorKey : c;
+            }
+        }
+        SDL_SetColorKey(s, SDL_TRUE, kColorKey);
+        SDL_SetSurfaceRLE(s, 0);
+        out.pose[p] = s;
+    }
+    return true;
+}
+
+struct Case {
+    Size size;
+    int rows;
+};
+
+void RunCase(const Case& c) {
+    if (!StartSaverHeadless(c.size, c.rows, 1000000, true)) {
+        std::printf("size=%dx%d rows=%d error=saver-window\n", c.size.width, c.size.height, c.rows);
+        return;
+    }
+    auto* backend = static_cast<plat::HeadlessBackend*>(plat::ActiveBackend());
+    const int W = c.size.width, H = c.size.height;
+    for (int i = 0; i < kWarmupTicks; ++i) {
+        TickAnimation();
+        plat::user::FlushScreen();
+    }
+
+    PeerSprites sprites;
+    bool havePeer = MakePeerSprites(sprites);
+    SDL_Surface* peerBack = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* peerScreen = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
+    uint32_t bg = SDL_MapRGB(peerBack->format, GetRValue(SaverSettings.backgroundColor),
+                             GetGValue(SaverSettings.backgroundColor), GetBValue(SaverSettings.backgroundColor));
+    SDL_FillRect(peerBack, nullptr, bg);
+
+    // The floor's buffers sit at the same offset within a page, as the screen copy's do.
+    size_t frameBytes = static_cast<size_t>(W) * H * 4;
+    auto* floorSrc = static_cast<uint8_t*>(std::aligned_alloc(4096, (frameBytes + 4095) & ~size_t{4095}));
+    auto* floorDst = static_cast<uint8_t*>(std::aligned_alloc(4096, (frameBytes + 4095) & ~size_t{4095}));
+    std::memset(floorSrc, 1, frameBytes);
+    std::memset(floorDst, 0, frameBytes);
+
+    std::vector<double> tick, floorUs, peer;
+    std::vector<SDL_Rect> before(static_cast<size_t>(c.rows)), after(static_cast<size_t>(c.rows));
+    int n = SaverSettings.dancerCount;
+    for (int s = 0; s < kSamples; ++s) {
+        for (int i = 0; i < n; ++i) {
+            const DANCER& d = Dancers[i];
+            before[static_cast<size_t>(i)] = {d.x, d.y, SpriteSheet[d.pose & 3].frameWidth, SpriteSheet[d.pose & 3].frameHeight};
+        }
+        auto t0 = Clock::now();
+        TickAnimation();
+        plat::user::FlushScreen();
+        auto t1 = Clock::now();
+        tick.push_back(Micros(t1 - t0));
+
+        size_t bytes = 0;
+        for (const plat::IRect& r : backend->LastPresented()) bytes += static_cast<size_t>(r.Width()) * r.Height() * 4;
+        auto f0 = Clock::now();
+        std::memcpy(floorDst, floorSrc, bytes);
+        auto f1 = Clock::now();
+        floorUs.push_back(Micros(f1 - f0));
+
+        if (!havePeer) continue;
+        for (int i = 0; i < n; ++i) {
+            const DANCER& d = Dancers[i];
+            after[static_cast<size_t>(i)] = {d.x, d.y, SpriteSheet[d.pose & 3].frameWidth, SpriteSheet[d.pose & 3].frameHeight};
+        }
+        auto p0 = Clock::now();
+        if (n > 50) {
+            SDL_FillRect(peerBack, nullptr, bg);
+        } else {
+            for (int i = 0; i < n; ++i) SDL_FillRect(peerBack, &before[static_cast<size_t>(i)], bg);
+        }
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect dst = after[static_cast<size_t>(i)];
+            SDL_BlitSurface(sprites.pose[Dancers[i].pose & 3], nullptr, peerBack, &dst);
+        }
+        // The same screen copy as the saver's: its presented rectangles.
+        for (const plat::IRect& r : backend->LastPresented()) {
+            SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+            SDL_Rect dst = src;
+            SDL_BlitSurface(peerBack, &src, peerScreen, &dst);
+        }
+        auto p1 = Clock::now();
+        peer.push_back(Micros(p1 - p0));
+    }
+    double t = Median(tick), f = Median(floorUs), p = Median(peer);
+    std::printf("size=%dx%d rows=%d tick_us=%.1f floor_us=%.1f peer_us=%.1f vs_peer=%.2f vs_floor=%.2f\n", W, H, c.rows, t,
+                f, p, p > 0 ? t / p : 0.0, f > 0 ? t / f : 0.0);
+    std::fflush(stdout);
+    std::free(floorSrc);
+    std::free(floorDst);
+    SDL_FreeSurface(peerBack);
+    SDL_FreeSurface(peerScreen);
+    DestroyWindow(SaverWindow);
+}
+
+}  // namespace
+
+int RunBench(const std::vector<std::string>& args) {
+    std::vector<Size> sizes;
+    std::vector<int> rows;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "marivelle-tool: option '%s' needs a value (try --help)\n", args[i].c_str());
+            return 2;
+        }
+        const std::string& v = args[i + 1];
+        if (args[i] == "--size") {
+            Size s;
+            if (!ParseSize(v, s)) {
+                std::fprintf(stderr, "marivelle-tool: bad value '%s' for --size (try --help)\n", v.c_str());
+                return 2;
+            }
+            sizes.push_back(s);
+        } else if (args[i] == "--rows") {
+            long r;
+            if (!ParseInt(v, 0, 100, r)) {
+                std::fprintf(stderr, "marivelle-tool: bad value '%s' for --rows (try --help)\n", v.c_str());
+                return 2;
+            }
+            rows.push_back(static_cast<int>(r));
+        } else {
+            std::fprintf(stderr, "marivelle-tool: unknown option '%s' (try --help)\n", args[i].c_str());
+            return 2;
+        }
+        ++i;
+    }
+    if (sizes.empty()) sizes = {{640, 480}, {1920, 1080}};
+    if (rows.empty()) rows = {1, 10, 50, 51, 100};
+    for (const Size& s : sizes)
+        for (int r : rows) RunCase({s, r});
+    return 0;
+}
+
+}  // namespace tool
