@@ -7,7 +7,7 @@
 
 # The background colour in the profile's 0x00BBGGRR form and as the screen shows it.
 E2E_BG_COLORREF=0x00602010
-E2E_BG_RGB=106020
+E2E_BG_RGB=102060
 
 # e2e_profile [EXTRA_LINES...]: writes control.ini with the background colour and the lines.
 e2e_profile() {

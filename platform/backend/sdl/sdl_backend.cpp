@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -147,28 +148,36 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->x_ = bounds.x;
+    b->y_ = bounds.y;
+    b->width_ = mode.w;
+    b->height_ = mode.h;
+    return b;
+}
+
+void SdlBackend::EnsureWindow() {
+    if (window_ || windowFailed_) return;
     // Placed and sized by hand: without a window manager a full-screen request alone leaves
     // the window at its windowed size. The request is still made, so that a window manager
     // lifts the window over its panels.
-    b->window_ = SDL_CreateWindow("Marivelle", bounds.x, bounds.y, mode.w, mode.h,
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP |
-                                      SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_FOCUS);
-    if (!b->window_) {
-        error = std::string("cannot create the window: ") + SDL_GetError();
-        return nullptr;  // the destructor shuts SDL down
+    window_ = SDL_CreateWindow("Marivelle", x_, y_, width_, height_,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                   SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_FOCUS);
+    if (window_) {
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
     }
-    SDL_RaiseWindow(b->window_);
-    SDL_SetWindowKeyboardGrab(b->window_, SDL_TRUE);
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_StartTextInput();
-    if (!b->AttachSurface()) {
-        error = std::string("cannot get the window surface: ") + SDL_GetError();
-        return nullptr;
+    if (!window_ || !AttachSurface()) {
+        std::fprintf(stderr, "marivelle: cannot create the window: %s\n", SDL_GetError());
+        windowFailed_ = true;
+        screen_.Resize(width_, height_);
+        return;
     }
     // SDL takes the keyboard grab once it has seen the window get the focus; read that now,
     // so the grab holds from the first frame on. The events stay queued for the program.
     SDL_PumpEvents();
-    return b;
 }
 
 SdlBackend::~SdlBackend() {
@@ -206,6 +215,8 @@ bool SdlBackend::AttachSurface() {
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
 
 void SdlBackend::Present(const IRect* rects, int count) {
+    EnsureWindow();
+    if (!window_) return;
     std::vector<SDL_Rect> list;
     list.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -328,14 +339,16 @@ bool SdlBackend::PollEvent(Event& out) {
 void SdlBackend::GetPointer(int& x, int& y) {
     // The global query is stale when another client moves the pointer; the window's own
     // state is current once the pending motion has been read.
+    EnsureWindow();
     SDL_PumpEvents();
     SDL_GetMouseState(&x, &y);
 }
 
 void SdlBackend::WarpPointer(int x, int y) {
-    x = std::clamp(x, 0, std::max(screen_.Width() - 1, 0));
-    y = std::clamp(y, 0, std::max(screen_.Height() - 1, 0));
-    SDL_WarpMouseInWindow(window_, x, y);
+    EnsureWindow();
+    x = std::clamp(x, 0, std::max(width_ - 1, 0));
+    y = std::clamp(y, 0, std::max(height_ - 1, 0));
+    if (window_) SDL_WarpMouseInWindow(window_, x, y);
 }
 
 void SdlBackend::SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

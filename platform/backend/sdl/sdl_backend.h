@@ -22,13 +22,16 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    int ScreenWidth() const override { return screen_.Width(); }
-    int ScreenHeight() const override { return screen_.Height(); }
+    int ScreenWidth() const override { return width_; }
+    int ScreenHeight() const override { return height_; }
     uint64_t NowMs() override;
     bool WaitEvent(Event& out, uint64_t deadlineMs) override;
     bool PollEvent(Event& out) override;
 
-    Surface& Screen() override { return screen_; }
+    Surface& Screen() override {
+        EnsureWindow();
+        return screen_;
+    }
     void Present(const IRect* rects, int count) override;
 
     void GetPointer(int& x, int& y) override;
@@ -40,6 +43,9 @@ public:
 
 private:
     SdlBackend() = default;
+    // The window appears with the first thing drawn, so a program that ends before it shows
+    // anything (a second instance, say) never flashes a window on the screen.
+    void EnsureWindow();
     bool AttachSurface();
     // Turns an SDL event into ours; false for the ones the platform does not use.
     bool Translate(const SDL_Event& in, Event& out);
@@ -49,6 +55,8 @@ private:
     SDL_Surface* bridge_ = nullptr;         // our pixels seen as an SDL surface, when formats differ
     Surface screen_;
     bool direct_ = false;  // screen_ wraps the window surface's own pixels
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the primary display's desktop
+    bool windowFailed_ = false;
 };
 
 }  // namespace plat

@@ -112,50 +112,13 @@ TEST_F(GdiBlitTest, AnOperationWithSourceNeedsALiveSourceDC) {
     EXPECT_EQ(Px(dst, 1, 1), RGB(255, 255, 255));
 }
 
-// A fake window layer: one surface with the window's device origin at (5, 4) and only
-// part of it visible.
-struct FakeWindow {
-    static inline plat::Surface* surface = nullptr;
-    static inline int originX = 5, originY = 4;
-    static inline bool alive = true;
-    static inline std::vector<plat::IRect> damage;
-
-    static bool Resolve(HWND hwnd, bool, plat::gdi::WindowTarget& out) {
-        if (hwnd != 0x123 || !alive) return false;
-        out.surface = surface;
-        out.originX = originX;
-        out.originY = originY;
-        out.clip = {originX, originY, originX + 10, originY + 6};
-        return true;
-    }
-    static void Damaged(HWND, const plat::IRect& r) { damage.push_back(r); }
-};
-
-class GdiWindowDcTest : public GdiTest {
-protected:
-    void SetUp() override {
-        GdiTest::SetUp();
-        surface_.Resize(30, 20);
-        surface_.Fill(surface_.Bounds(), 0);
-        FakeWindow::surface = &surface_;
-        FakeWindow::originX = 5;
-        FakeWindow::originY = 4;
-        FakeWindow::alive = true;
-        FakeWindow::damage.clear();
-        previous_ = plat::gdi::SetWindowHooks({&FakeWindow::Resolve, &FakeWindow::Damaged});
-    }
-    void TearDown() override {
-        plat::gdi::SetWindowHooks(previous_);
-        GdiTest::TearDown();
-    }
-    plat::Surface surface_;
-    plat::gdi::WindowHooks previous_;
-};
+using gdi_test::FakeWindow;
+using GdiWindowDcTest = gdi_test::WindowTest;
 
 TEST_F(GdiWindowDcTest, DrawingLandsInTheVisiblePartAndIsReportedAsDamage) {
-    HDC dc = plat::gdi::CreateWindowDC(0x123, true);
+    HDC dc = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
     ASSERT_NE(dc, 0);
-    EXPECT_EQ(plat::gdi::WindowOfDC(dc), 0x123);
+    EXPECT_EQ(plat::gdi::WindowOfDC(dc), FakeWindow::kHwnd);
     RECT all{-50, -50, 100, 100};
     EXPECT_EQ(FillRect(dc, &all, Brush(RGB(255, 0, 0))), 1);
     EXPECT_EQ(surface_.At(5, 4), 0xFF0000u);
@@ -174,7 +137,7 @@ TEST_F(GdiWindowDcTest, DrawingLandsInTheVisiblePartAndIsReportedAsDamage) {
 }
 
 TEST_F(GdiWindowDcTest, TheTargetIsLookedUpAfreshForEveryCall) {
-    HDC dc = plat::gdi::CreateWindowDC(0x123, true);
+    HDC dc = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
     SetPixel(dc, 0, 0, RGB(255, 255, 255));
     FakeWindow::originX = 10;  // the window moved within its surface
     SetPixel(dc, 0, 0, RGB(0, 255, 0));
@@ -188,7 +151,7 @@ TEST_F(GdiWindowDcTest, TheTargetIsLookedUpAfreshForEveryCall) {
 }
 
 TEST_F(GdiWindowDcTest, AnExtraClipLimitsDrawingAndIsSavedWithTheState) {
-    HDC dc = plat::gdi::CreateWindowDC(0x123, true);
+    HDC dc = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
     int level = SaveDC(dc);
     plat::gdi::SetWindowDCClip(dc, {2, 2, 4, 3});
     EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, WHITENESS));

@@ -15,72 +15,24 @@ using gdi_test::GdiTest;
 constexpr COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-// The sheets' colour cube: index i is (51 * (i / 6 % 6), 51 * (i / 36), 51 * (i % 6)), so
-// 215 is white and 30 is red; 216 and up are black.
-std::vector<uint8_t> CubePaletteBlock() {
-    std::vector<uint8_t> block(4 + 256 * 4);
-    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (int i = 0; i < 256; ++i) {
-        PALETTEENTRY& e = lp->palPalEntry[i];
-        e = i < 216 ? PALETTEENTRY{BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), BYTE(51 * (i % 6)), 0}
-                    : PALETTEENTRY{0, 0, 0, 0};
-    }
-    return block;
-}
+using gdi_test::CubeEntries;
+using gdi_test::IndexHeader;
+using gdi_test::MakePalette;
+using gdi_test::PalHeader;
 
-HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
-    std::vector<uint8_t> block(4 + entries.size() * 4);
-    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(entries.size());
-    std::memcpy(lp->palPalEntry, entries.data(), entries.size() * 4);
-    return CreatePalette(lp);
-}
-
-// An 8-bit BITMAPINFO whose colour table holds the palette indexes 0..255.
-struct PalHeader {
-    BITMAPINFOHEADER header;
-    WORD index[256];
-};
-PalHeader IndexHeader(int w, int h) {
-    PalHeader p{};
-    p.header = {40, w, h, 1, 8, 0, 0, 0, 0, 256, 256};
-    for (int i = 0; i < 256; ++i) p.index[i] = static_cast<WORD>(i);
-    return p;
-}
-const BITMAPINFO* Info(const PalHeader& p) { return reinterpret_cast<const BITMAPINFO*>(&p); }
-
-// A sheet in the layout of the sprite sheets: 4 wide, 2h = 6 high, stored bottom-up. As
-// displayed, rows 0..2 are the mask (215 white, 0 black) and rows 3..5 the colours.
+// A sheet in the layout of the sprite sheets, 4 wide and 2h = 6 high.
 constexpr int kW = 4, kH = 3;
-const char* const kDisplayed[2 * kH] = {
-    "W..W",  // mask
-    "W.WW",
-    "WWWW",
-    "_RR_",  // colour half
-    "_R__",
-    "____",
-};
 std::vector<uint8_t> SheetBits() {
-    std::vector<uint8_t> bits(kW * 2 * kH);
-    for (int row = 0; row < 2 * kH; ++row) {
-        const int stored = 2 * kH - 1 - row;  // bottom row first
-        for (int x = 0; x < kW; ++x) {
-            const char c = kDisplayed[row][x];
-            bits[stored * kW + x] = c == 'W' ? 215 : c == 'R' ? 30 : 0;
-        }
-    }
-    return bits;
+    return gdi_test::SheetBits({"W..W", "W.WW", "WWWW",   // mask
+                                "_RR_", "_R__", "____"}); // colour half
 }
+const BITMAPINFO* Info(const PalHeader& p) { return p.Info(); }
 
 class GdiDibTest : public GdiTest {
 protected:
     void SetUp() override {
         GdiTest::SetUp();
-        auto block = CubePaletteBlock();
-        cube_ = CreatePalette(reinterpret_cast<LOGPALETTE*>(block.data()));
+        cube_ = MakePalette(CubeEntries());
         ASSERT_NE(cube_, 0);
         objects_.push_back(cube_);
     }
@@ -266,10 +218,9 @@ TEST_F(GdiDibTest, ADeviceBitmapFromADibKeepsItsOrientationAndColours) {
     std::vector<uint8_t> info(40 + 256 * 4);
     BITMAPINFOHEADER h{40, kW, 2 * kH, 1, 8, 0, 0, 0, 0, 256, 256};
     std::memcpy(info.data(), &h, 40);
-    auto block = CubePaletteBlock();
-    const auto* lp = reinterpret_cast<const LOGPALETTE*>(block.data());
+    const auto cube = CubeEntries();
     for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY& e = lp->palPalEntry[i];
+        const PALETTEENTRY& e = cube[i];
         RGBQUAD q{e.peBlue, e.peGreen, e.peRed, 0};
         std::memcpy(info.data() + 40 + i * 4, &q, 4);
     }

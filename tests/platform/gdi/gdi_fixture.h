@@ -1,10 +1,11 @@
 // Shared pieces of the GDI tests: a fixture that starts and ends every test with an empty
-// GDI, memory DCs over real bitmaps, and pixel reads in COLORREF terms.
+// GDI, memory DCs over real bitmaps, pixel reads in COLORREF terms, and a fake window layer.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,95 @@ protected:
 
     std::vector<HDC> dcs_;
     std::vector<HGDIOBJ> objects_;
+};
+
+// A fake window layer for window DCs: window 0x123 draws into one surface with its device
+// origin at (originX, originY), and only width x height of it is visible.
+struct FakeWindow {
+    static constexpr HWND kHwnd = 0x123;
+    static inline plat::Surface* surface = nullptr;
+    static inline int originX = 0, originY = 0, width = 0, height = 0;
+    static inline bool alive = true;
+    static inline std::vector<plat::IRect> damage;
+
+    static bool Resolve(HWND hwnd, bool, plat::gdi::WindowTarget& out) {
+        if (hwnd != kHwnd || !alive) return false;
+        out.surface = surface;
+        out.originX = originX;
+        out.originY = originY;
+        out.clip = {originX, originY, originX + width, originY + height};
+        return true;
+    }
+    static void Damaged(HWND, const plat::IRect& r) { damage.push_back(r); }
+};
+
+// The sprite sheets' palette: index i is (51 * (i / 6 % 6), 51 * (i / 36), 51 * (i % 6))
+// for i < 216, so 215 is white and 30 red, and black from 216 on.
+inline std::vector<PALETTEENTRY> CubeEntries() {
+    std::vector<PALETTEENTRY> e(256, PALETTEENTRY{0, 0, 0, 0});
+    for (int i = 0; i < 216; ++i) e[i] = {BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), BYTE(51 * (i % 6)), 0};
+    return e;
+}
+
+inline HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
+    std::vector<uint8_t> block(4 + entries.size() * 4);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(entries.size());
+    std::memcpy(lp->palPalEntry, entries.data(), entries.size() * 4);
+    return CreatePalette(lp);
+}
+
+// An 8-bit BITMAPINFO whose colour table holds the palette indexes 0..255, for drawing
+// with DIB_PAL_COLORS.
+struct PalHeader {
+    BITMAPINFOHEADER header;
+    WORD index[256];
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+inline PalHeader IndexHeader(int w, int h) {
+    PalHeader p{};
+    p.header = {40, w, h, 1, 8, 0, 0, 0, 0, 256, 256};
+    for (int i = 0; i < 256; ++i) p.index[i] = static_cast<WORD>(i);
+    return p;
+}
+
+// A w x 2h sheet stored bottom-up, given as displayed from the top row: the upper h rows
+// are the mask ('W' 215 white, anything else 0 black), the lower h rows the colours ('R'
+// 30 red, anything else 0 black).
+inline std::vector<uint8_t> SheetBits(const std::vector<std::string>& displayed) {
+    const int rows = static_cast<int>(displayed.size()), w = static_cast<int>(displayed[0].size());
+    std::vector<uint8_t> bits(static_cast<size_t>(w * rows));
+    for (int row = 0; row < rows; ++row)
+        for (int x = 0; x < w; ++x) {
+            const char c = displayed[row][x];
+            bits[static_cast<size_t>((rows - 1 - row) * w + x)] = c == 'W' ? 215 : c == 'R' ? 30 : 0;
+        }
+    return bits;
+}
+
+// A 30 x 20 surface, the window at (5, 4) with 10 x 6 pixels visible.
+class WindowTest : public GdiTest {
+protected:
+    void SetUp() override {
+        GdiTest::SetUp();
+        surface_.Resize(30, 20);
+        surface_.Fill(surface_.Bounds(), 0);
+        FakeWindow::surface = &surface_;
+        FakeWindow::originX = 5;
+        FakeWindow::originY = 4;
+        FakeWindow::width = 10;
+        FakeWindow::height = 6;
+        FakeWindow::alive = true;
+        FakeWindow::damage.clear();
+        previous_ = plat::gdi::SetWindowHooks({&FakeWindow::Resolve, &FakeWindow::Damaged});
+    }
+    void TearDown() override {
+        plat::gdi::SetWindowHooks(previous_);
+        GdiTest::TearDown();
+    }
+    plat::Surface surface_;
+    plat::gdi::WindowHooks previous_;
 };
 
 }  // namespace gdi_test

@@ -10,22 +10,11 @@ namespace {
 
 using gdi_test::GdiTest;
 
-HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
-    std::vector<uint8_t> block(4 + entries.size() * 4);
-    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) lp->palPalEntry[i] = entries[i];
-    return CreatePalette(lp);
-}
+using gdi_test::MakePalette;
 
-// The sprite sheets' palette: a 6x6x6 colour cube in 51 steps, then 40 blacks. Eight of
-// its colours (black, white and the six full primaries and secondaries) are static ones.
-std::vector<PALETTEENTRY> Cube() {
-    std::vector<PALETTEENTRY> e(256, PALETTEENTRY{0, 0, 0, 0});
-    for (int i = 0; i < 216; ++i) e[i] = {BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), BYTE(51 * (i % 6)), 0};
-    return e;
-}
+// The sprite sheets' cube. Eight of its colours (black, white and the six full primaries
+// and secondaries) are static ones.
+std::vector<PALETTEENTRY> Cube() { return gdi_test::CubeEntries(); }
 
 // `count` colours found nowhere in the cube or the static colours.
 std::vector<PALETTEENTRY> Fresh(int count, BYTE blue) {
