@@ -48,8 +48,9 @@ struct Sheet {
         lp->palVersion = 0x300;
         lp->palNumEntries = 256;
         for (int i = 0; i < 256; ++i)
-            lp->palPalEntry[i] = i < 216 ? PALETTEENTRY{BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), BYTE(51 * (i % 6)), 0}
-                                         : PALETTEENTRY{0, 0, 0, 0};
+            lp->palPalEntry[i] =
+                i < 216 ? PALETTEENTRY{BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), BYTE(51 * (i % 6)), 0}
+                        : PALETTEENTRY{0, 0, 0, 0};
         palette = CreatePalette(lp);
     }
     ~Sheet() { DeleteObject(palette); }
@@ -57,8 +58,8 @@ struct Sheet {
     void Draw(HDC dc) const {
         StretchDIBits(dc, 0, 0, kSheetW, kSheetH, 0, kSheetH, kSheetW, kSheetH, bits.data(), Info(),
                       DIB_PAL_COLORS, SRCAND);
-        StretchDIBits(dc, 0, 0, kSheetW, kSheetH, 0, 0, kSheetW, kSheetH, bits.data(), Info(),
-                      DIB_PAL_COLORS, SRCPAINT);
+        StretchDIBits(dc, 0, 0, kSheetW, kSheetH, 0, 0, kSheetW, kSheetH, bits.data(), Info(), DIB_PAL_COLORS,
+                      SRCPAINT);
     }
 
     struct {

@@ -22,6 +22,7 @@ enum class EventType : uint8_t {
     FocusGained,  // the display window got the keyboard focus
     FocusLost,
     CloseRequest,  // the desktop asks the display window to close
+    Expose,        // the screen lost its pixels: compose it again
     Terminate,     // the process is asked to end (no more input will come)
 };
 

@@ -27,16 +27,17 @@ bool PatternOf(const Canvas& c, uint8_t code, uint32_t& pattern) {
     return true;
 }
 
-// For each of `count` destination pixels, the source index that nearest-neighbour
-// scaling picks from `srcCount` pixels starting at `srcStart`.
-std::vector<int> NearestIndexes(int count, int srcStart, int srcCount, bool mirror) {
-    std::vector<int> out(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        long long k = mirror ? count - 1 - i : i;
-        out[static_cast<size_t>(i)] = srcStart + static_cast<int>((2 * k + 1) * srcCount / (2LL * count));
+// Nearest-neighbour scaling of `count` destination pixels onto `srcCount` source pixels
+// from `srcStart`: the source index for destination index i, taken at the pixel's centre.
+struct NearestMap {
+    long long count;
+    int srcStart, srcCount;
+    bool mirror;
+    int operator()(long long i) const {
+        if (mirror) i = count - 1 - i;
+        return srcStart + static_cast<int>((2 * i + 1) * srcCount / (2 * count));
     }
-    return out;
-}
+};
 
 }  // namespace
 
@@ -52,8 +53,8 @@ BOOL PatBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, DWORD 
     return TRUE;
 }
 
-BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
-            int16_t srcY, DWORD rop) {
+BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX, int16_t srcY,
+            DWORD rop) {
     const uint8_t code = raster::Rop3(rop);
     if (!raster::UsesSource(code)) return PatBlt(dst, x, y, width, height, rop);
     Canvas d, s;
@@ -73,15 +74,15 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     return TRUE;
 }
 
-int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int16_t dstHeight,
-                      int16_t srcX, int16_t srcY, int16_t srcWidth, int16_t srcHeight,
-                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int16_t dstHeight, int16_t srcX,
+                      int16_t srcY, int16_t srcWidth, int16_t srcHeight, const void* bits,
+                      const BITMAPINFO* info, UINT usage, DWORD rop) {
     Canvas c;
     if (!ResolveCanvas(hdc, c) || !bits || !info) return 0;
     if (dstWidth == 0 || dstHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     const uint8_t code = raster::Rop3(rop);
     uint32_t pattern;
-    if (!PatternOf(c, code, pattern)) return std::abs(srcHeight);
+    if (!PatternOf(c, code, pattern)) return static_cast<int16_t>(std::abs(srcHeight));
     const DcState& state = c.dc->state();
     DibFormat fmt;
     const Surface* image = ConvertedDib(info, bits, usage, ObjectAs<PaletteObject>(state.palette), fmt);
@@ -99,8 +100,8 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
     DevicePoint p1 = state.mapping.ToDevice(dstX + dstWidth, dstY + dstHeight);
     const bool mirrorX = (p1.x < p0.x) != (srcWidth < 0);
     const bool mirrorY = (p1.y < p0.y) != (srcHeight < 0);
-    const IRect dr = c.ToSurface({std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x),
-                                  std::max(p0.y, p1.y)});
+    const IRect dr =
+        c.ToSurface({std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
     const IRect clipped = dr.Intersect(c.clip);
     if (clipped.Empty()) return static_cast<int16_t>(sh);
 
@@ -108,23 +109,25 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
         const int offX = dr.left - sLeft, offY = dr.top - sTop;
         IRect r = clipped.Intersect(image->Bounds().Offset(offX, offY));
         for (int y = r.top; y < r.bottom; ++y)
-            raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX), pattern,
-                             r.Width());
+            raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX),
+                             pattern, r.Width());
         c.Damage(r);
         return static_cast<int16_t>(sh);
     }
 
-    std::vector<int> cols = NearestIndexes(dr.Width(), sLeft, sw, mirrorX);
-    std::vector<int> rows = NearestIndexes(dr.Height(), sTop, sh, mirrorY);
-    std::vector<uint32_t> line(static_cast<size_t>(clipped.Width()));
+    const NearestMap colOf{dr.Width(), sLeft, sw, mirrorX}, rowOf{dr.Height(), sTop, sh, mirrorY};
+    std::vector<int> cols(static_cast<size_t>(clipped.Width()));
+    for (int x = clipped.left; x < clipped.right; ++x)
+        cols[static_cast<size_t>(x - clipped.left)] = colOf(x - dr.left);
+    std::vector<uint32_t> line(cols.size());
     for (int y = clipped.top; y < clipped.bottom; ++y) {
-        int sy = rows[static_cast<size_t>(y - dr.top)];
+        const int sy = rowOf(y - dr.top);
         if (sy < 0 || sy >= image->Height()) continue;
         const uint32_t* from = image->Row(sy);
         // Columns outside the image are dropped; the rest form one run either way round.
         int first = -1, count = 0;
         for (int x = clipped.left; x < clipped.right; ++x) {
-            int sx = cols[static_cast<size_t>(x - dr.left)];
+            const int sx = cols[static_cast<size_t>(x - clipped.left)];
             if (sx < 0 || sx >= image->Width()) continue;
             if (first < 0) first = x;
             line[static_cast<size_t>(count++)] = from[sx];

@@ -37,7 +37,9 @@ int ScaleRounded(int v, int num, int den) {
     return static_cast<int>(p >= 0 ? (p + q / 2) / q : -((-p + q / 2) / q));
 }
 
-DWORD PackPoint(int x, int y) { return static_cast<DWORD>(MAKELONG(static_cast<int16_t>(x), static_cast<int16_t>(y))); }
+DWORD PackPoint(int x, int y) {
+    return static_cast<DWORD>(MAKELONG(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
 
 }  // namespace
 

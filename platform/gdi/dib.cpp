@@ -50,8 +50,15 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DibFormat& out) {
     }
     if (planes != 1) return false;
     switch (f.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return false;
     }
     f.topDown = height < 0;
     if (f.topDown) height = -height;
@@ -72,9 +79,10 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DibFormat& out) {
     return true;
 }
 
-void BuildColorLookup(const BITMAPINFO* info, const DibFormat& fmt, UINT usage,
-                      const PaletteObject* palette, uint32_t lut[256]) {
-    const auto* table = reinterpret_cast<const uint8_t*>(info) + ReadU32(reinterpret_cast<const uint8_t*>(info));
+void BuildColorLookup(const BITMAPINFO* info, const DibFormat& fmt, UINT usage, const PaletteObject* palette,
+                      uint32_t lut[256]) {
+    const auto* table =
+        reinterpret_cast<const uint8_t*>(info) + ReadU32(reinterpret_cast<const uint8_t*>(info));
     for (int i = 0; i < fmt.colorCount; ++i) {
         if (usage == DIB_PAL_COLORS) {
             lut[i] = palette ? PaletteXrgb(*palette, ReadU16(table + 2 * i)) : 0;
@@ -112,8 +120,8 @@ namespace {
 
 class DibCache {
 public:
-    const Surface* Get(const BITMAPINFO* info, const void* bits, UINT usage,
-                       const PaletteObject* palette, const DibFormat& fmt) {
+    const Surface* Get(const BITMAPINFO* info, const void* bits, UINT usage, const PaletteObject* palette,
+                       const DibFormat& fmt) {
         const auto* header = reinterpret_cast<const uint8_t*>(info);
         const bool byPalette = usage == DIB_PAL_COLORS && fmt.bitCount <= 8;
         const uint64_t serial = byPalette && palette ? palette->serial : 0;

@@ -27,8 +27,8 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DibFormat& out);
 
 // The colour of each pixel value: from the RGB colour table, or for DIB_PAL_COLORS from
 // the palette entry that each 16-bit table value names.
-void BuildColorLookup(const BITMAPINFO* info, const DibFormat& fmt, UINT usage,
-                      const PaletteObject* palette, uint32_t lut[256]);
+void BuildColorLookup(const BITMAPINFO* info, const DibFormat& fmt, UINT usage, const PaletteObject* palette,
+                      uint32_t lut[256]);
 
 // Expands one stored row into XRGB pixels (raster_dib.cpp).
 void ExpandDibRow(const uint8_t* src, int bitCount, int width, const uint32_t* lut, uint32_t* dst);

@@ -136,12 +136,18 @@ HGDIOBJ GetStockObject(int16_t index) {
         case BLACK_BRUSH:
         case NULL_BRUSH:
             return s.brushes[index];
-        case WHITE_PEN: return s.whitePen;
-        case BLACK_PEN: return s.blackPen;
-        case NULL_PEN: return s.nullPen;
-        case SYSTEM_FONT: return SystemFont();
-        case DEFAULT_PALETTE: return s.defaultPalette;
-        default: return 0;
+        case WHITE_PEN:
+            return s.whitePen;
+        case BLACK_PEN:
+            return s.blackPen;
+        case NULL_PEN:
+            return s.nullPen;
+        case SYSTEM_FONT:
+            return SystemFont();
+        case DEFAULT_PALETTE:
+            return s.defaultPalette;
+        default:
+            return 0;
     }
 }
 

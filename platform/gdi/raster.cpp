@@ -88,8 +88,7 @@ const std::array<RowOp, 256>& Table() {
 
 RowOp RowOpFor(uint8_t code) { return Table()[code]; }
 
-void Blit(Surface& dst, const IRect& r, const Surface* src, int sx, int sy, uint32_t pattern,
-          uint8_t code) {
+void Blit(Surface& dst, const IRect& r, const Surface* src, int sx, int sy, uint32_t pattern, uint8_t code) {
     if (r.Empty()) return;
     const int w = r.Width(), h = r.Height();
     RowOp op = RowOpFor(code);

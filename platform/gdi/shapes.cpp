@@ -79,6 +79,11 @@ void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) {
 }
 
 void StrokeLine(const Canvas& c, const PenInfo& pen, DevicePoint a, DevicePoint b) {
+    const int reach = pen.width;
+    IRect box = IRect{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach + 1,
+                      std::max(a.y, b.y) + reach + 1}
+                    .Offset(c.originX, c.originY);
+    if (box.Intersect(c.clip).Empty()) return;  // nothing to walk for
     PixelWriter w(c, pen.pixel);
     const int half = (pen.width - 1) / 2;
     int step = 0;
@@ -97,6 +102,9 @@ void FillPolygon(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t 
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
+    // Rows outside the clip cannot show anything.
+    top = std::max(top, c.clip.top - c.originY);
+    bottom = std::min(bottom, c.clip.bottom - c.originY);
     PixelWriter w(c, pixel);
     std::vector<double> xs;
     const size_t n = pts.size();
@@ -175,7 +183,8 @@ DWORD MoveTo(HDC hdc, int16_t x, int16_t y) {
     DeviceContext* dc = Dc(hdc);
     if (!dc) return 0;
     DcState& s = dc->state();
-    DWORD previous = static_cast<DWORD>(MAKELONG(static_cast<int16_t>(s.currentX), static_cast<int16_t>(s.currentY)));
+    DWORD previous =
+        static_cast<DWORD>(MAKELONG(static_cast<int16_t>(s.currentX), static_cast<int16_t>(s.currentY)));
     s.currentX = x;
     s.currentY = y;
     return previous;
@@ -220,6 +229,12 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     const int w = std::min({pen->width, r.Width(), r.Height()});
     if (fill) FillDevice(c, {r.left + w, r.top + w, r.right - w, r.bottom - w}, *fill);
     if (w <= 0) return TRUE;
+    if (pen->dotted) {
+        const DevicePoint corners[] = {
+            {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+        for (int i = 0; i < 4; ++i) StrokeLine(c, *pen, corners[i], corners[(i + 1) % 4]);
+        return TRUE;
+    }
     FillDevice(c, {r.left, r.top, r.right, r.top + w}, pen->pixel);
     FillDevice(c, {r.left, r.bottom - w, r.right, r.bottom}, pen->pixel);
     FillDevice(c, {r.left, r.top + w, r.left + w, r.bottom - w}, pen->pixel);

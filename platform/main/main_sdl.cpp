@@ -1,13 +1,16 @@
 // The program's start-up on a real display: open the display, learn whether another
 // instance runs, and call the module's entry point with the rest of the command line.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/platform.h"
 #include "platform/profile/profile.h"
+#include "platform/user/user.h"
 
 int main(int argc, char** argv) {
     // The command-line text is what follows the program name, blanks between the words.
@@ -18,12 +21,25 @@ int main(int argc, char** argv) {
     }
     bool previous = !plat::AcquireInstanceToken(plat::profile::WindowsDirectory());
 
+    auto launched = std::chrono::steady_clock::now();
     std::string error;
     auto backend = plat::SdlBackend::Open(error);
     if (!backend) {
         std::fprintf(stderr, "marivelle: no display available (%s)\n", error.c_str());
         return 0;
     }
+    uint64_t startMs = backend->NowMs();
+    auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count();
     plat::Boot(std::move(backend));
-    return plat::RunModule(cmd, previous);
+    int16_t code = plat::RunModule(cmd, previous);
+    // Figures for measuring the saver, on request.
+    if (std::getenv("MARIVELLE_STATS")) {
+        uint64_t now = plat::ActiveBackend()->NowMs();
+        uint64_t first = plat::user::FirstPresentMs();
+        std::fprintf(stderr, "marivelle: stats: run_ms=%llu timer_messages=%llu first_frame_ms=%lld\n",
+                     static_cast<unsigned long long>(now - startMs),
+                     static_cast<unsigned long long>(plat::user::TimerMessageCount()),
+                     first ? static_cast<long long>(first - startMs + static_cast<uint64_t>(openMs)) : -1LL);
+    }
+    return code;
 }

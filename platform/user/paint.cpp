@@ -97,6 +97,7 @@ void FlushScreen() {
     for (const IRect& r : d) Compose(screen, r);
     b.Present(d.data(), static_cast<int>(d.size()));
     d.clear();
+    if (!State().firstPresentMs) State().firstPresentMs = std::max<uint64_t>(1, b.NowMs());
 }
 
 void PlaceInZOrder(HWND hwnd) {

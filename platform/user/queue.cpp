@@ -213,6 +213,7 @@ bool TakeTimer(MSG& out, HWND hwnd) {
         if (t.due <= now && (!hwnd || t.hwnd == hwnd) && (!best || t.due < best->due)) best = &t;
     if (!best) return false;
     out = MakeMsg(best->hwnd, WM_TIMER, static_cast<WPARAM>(best->id), reinterpret_cast<LPARAM>(best->proc));
+    ++s.timerMessages;
     // Keep the period's rhythm, but never let a late loop queue up a burst of ticks.
     best->due += best->period;
     if (best->due <= now) best->due = now + best->period;
@@ -287,6 +288,7 @@ void ProcessBackendEvent(const Event& ev) {
     case EventType::FocusGained: ActivateApp(); break;
     case EventType::FocusLost: DeactivateApp(); break;
     case EventType::CloseRequest: HandleCloseRequest(); break;
+    case EventType::Expose: Damage({0, 0, Display().ScreenWidth(), Display().ScreenHeight()}); break;
     case EventType::Terminate:
         State().quitPending = true;
         State().quitCode = 0;

@@ -24,6 +24,11 @@ using ClassRegistrar = void (*)();
 void AddSystemClassRegistrar(ClassRegistrar registrar);
 ATOM RegisterSystemClass(const WNDCLASS& wc);
 
+// Figures for measurements: timer messages taken so far, and the backend clock at the
+// first frame presented (0 before it).
+uint64_t TimerMessageCount();
+uint64_t FirstPresentMs();
+
 // Pumps one message the way a message loop would; false when WM_QUIT arrived (tests).
 bool PumpOne();
 

@@ -92,6 +92,8 @@ public:
     HWND lastClickHwnd = 0;
     uint16_t keyState[256] = {};
     std::vector<IRect> damage;  // screen coordinates, waiting to be composed and presented
+    uint64_t timerMessages = 0;  // WM_TIMER messages taken from the queue
+    uint64_t firstPresentMs = 0;  // backend clock at the first present, 0 before it
 
     UserState();
 };

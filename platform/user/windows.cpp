@@ -87,10 +87,15 @@ void ResetForTests() {
     s.lastClickHwnd = 0;
     std::memset(s.keyState, 0, sizeof s.keyState);
     s.damage.clear();
+    s.timerMessages = 0;
+    s.firstPresentMs = 0;
     ForgetSystemBrushes();
     RegisterBuiltinClasses();
     for (ClassRegistrar r : Registrars()) r();
 }
+
+uint64_t TimerMessageCount() { return State().timerMessages; }
+uint64_t FirstPresentMs() { return State().firstPresentMs; }
 
 size_t LiveWindowCount() { return State().windows.LiveCount(); }
 size_t LiveTimerCount() { return State().timers.size(); }

@@ -158,11 +158,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
 void SdlBackend::EnsureWindow() {
     if (window_ || windowFailed_) return;
     // Placed and sized by hand: without a window manager a full-screen request alone leaves
-    // the window at its windowed size. The request is still made, so that a window manager
-    // lifts the window over its panels.
+    // the window at its windowed size. Borderless and always on top covers the screen with
+    // or without one, and skips the full-screen switch, which costs about 100 ms before the
+    // first frame.
     window_ = SDL_CreateWindow("Marivelle", x_, y_, width_, height_,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP |
-                                   SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_INPUT_FOCUS);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                   SDL_WINDOW_INPUT_FOCUS);
     if (window_) {
         SDL_RaiseWindow(window_);
         SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
@@ -277,26 +278,15 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
         case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // SDL replaces the window surface, blank. At an unchanged size nobody would
-            // repaint, so the picture moves across.
-            const int w = screen_.Width(), h = screen_.Height();
-            std::vector<uint32_t> keep;
-            if (in.window.data1 == w && in.window.data2 == h) {
-                keep.resize(static_cast<size_t>(w) * h);
-                for (int y = 0; y < h; ++y) std::memcpy(&keep[static_cast<size_t>(y) * w], screen_.Row(y), w * 4u);
-            }
-            if (AttachSurface() && !keep.empty() && screen_.Width() == w && screen_.Height() == h) {
-                for (int y = 0; y < h; ++y) std::memcpy(screen_.Row(y), &keep[static_cast<size_t>(y) * w], w * 4u);
-                IRect all = screen_.Bounds();
-                Present(&all, 1);
-            }
-            return false;
+            // SDL replaces the window surface, blank; the window manager composes the
+            // picture again from the windows' own surfaces.
+            if (!AttachSurface()) return false;
+            out.type = EventType::Expose;
+            return true;
         }
         case SDL_WINDOWEVENT_EXPOSED:
-            // The pixels are all still in the surface: show them again, no repaint needed.
-            if (!direct_ && bridge_) SDL_BlitSurface(bridge_, nullptr, windowSurface_, nullptr);
-            SDL_UpdateWindowSurface(window_);
-            return false;
+            out.type = EventType::Expose;
+            return true;
         default: return false;
         }
     case SDL_QUIT: out.type = EventType::CloseRequest; return true;

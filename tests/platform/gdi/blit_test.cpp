@@ -19,7 +19,8 @@ protected:
     HDC Tagged() {
         HDC dc = MemoryDC(kSize, kSize);
         for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), Tag(x, y));
+            for (int x = 0; x < kSize; ++x)
+                SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), Tag(x, y));
         return dc;
     }
 };
@@ -63,7 +64,8 @@ TEST_F(GdiBlitTest, CopiesWithinOneSurfaceReadBeforeWriting) {
     };
     for (DWORD rop : {SRCCOPY, SRCINVERT}) {
         for (Shift s : {Shift{1, 0}, Shift{-1, 0}, Shift{0, 1}, Shift{0, -1}, Shift{2, 3}, Shift{-3, -2}}) {
-            SCOPED_TRACE(testing::Message() << "rop " << std::hex << rop << std::dec << " shift " << s.dx << "," << s.dy);
+            SCOPED_TRACE(testing::Message()
+                         << "rop " << std::hex << rop << std::dec << " shift " << s.dx << "," << s.dy);
             HDC dc = Tagged();
             // Move the middle 4x4 block by the shift, overlapping itself.
             ASSERT_TRUE(BitBlt(dc, 2 + s.dx, 2 + s.dy, 4, 4, dc, 2, 2, rop));
@@ -83,8 +85,8 @@ TEST_F(GdiBlitTest, CopiesWithinOneSurfaceReadBeforeWriting) {
 TEST_F(GdiBlitTest, OriginsMoveBothSidesOfACopy) {
     HDC src = Tagged();
     HDC dst = MemoryDC(kSize, kSize, kBlank);
-    SetWindowOrg(src, 2, 1);      // logical (0, 0) of the source is its device (-2, -1)
-    SetViewportOrg(dst, 3, 3);    // logical (0, 0) of the destination is its device (3, 3)
+    SetWindowOrg(src, 2, 1);    // logical (0, 0) of the source is its device (-2, -1)
+    SetViewportOrg(dst, 3, 3);  // logical (0, 0) of the destination is its device (3, 3)
     ASSERT_TRUE(BitBlt(dst, 0, 0, 2, 2, src, 4, 4, SRCCOPY));
     EXPECT_EQ(Px(dst, 3, 3), Tag(2, 3));
     EXPECT_EQ(Px(dst, 4, 4), Tag(3, 4));

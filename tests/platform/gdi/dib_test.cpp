@@ -1,11 +1,12 @@
 // StretchDIBits and DIB conversion: bottom-up source rectangles, colour lookups through the
 // DIB's table or the DC's palette, the converted-image cache, scaling and clipping.
+#include "platform/gdi/dib.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/dib.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
 namespace {
@@ -23,8 +24,8 @@ using gdi_test::PalHeader;
 // A sheet in the layout of the sprite sheets, 4 wide and 2h = 6 high.
 constexpr int kW = 4, kH = 3;
 std::vector<uint8_t> SheetBits() {
-    return gdi_test::SheetBits({"W..W", "W.WW", "WWWW",   // mask
-                                "_RR_", "_R__", "____"}); // colour half
+    return gdi_test::SheetBits({"W..W", "W.WW", "WWWW",    // mask
+                                "_RR_", "_R__", "____"});  // colour half
 }
 const BITMAPINFO* Info(const PalHeader& p) { return p.Info(); }
 
@@ -49,8 +50,9 @@ TEST_F(GdiDibTest, SourceRectanglesOfABottomUpDibCountRowsFromTheBottom) {
     PalHeader header = IndexHeader(kW, 2 * kH);
     HDC dc = CubeDC(kW, kH, kBlue);
     // y = h: the upper h rows as displayed, the mask.
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, kH, kW, kH, bits.data(), Info(header), DIB_PAL_COLORS, SRCCOPY),
-              kH);
+    EXPECT_EQ(
+        StretchDIBits(dc, 0, 0, kW, kH, 0, kH, kW, kH, bits.data(), Info(header), DIB_PAL_COLORS, SRCCOPY),
+        kH);
     EXPECT_EQ(Picture(dc, kW, kH, {{kWhite, 'W'}, {kBlack, '.'}}),
               (std::vector<std::string>{"W..W", "W.WW", "WWWW"}));
     // y = 0: the lower h rows, the colour half.
@@ -152,7 +154,11 @@ TEST_F(GdiDibTest, RgbColourTablesOfEachBitCount) {
     };
     const Case cases[] = {
         {"1-bit", 1, {{0, 0, 0, 0}, {0, 0, 255, 0}}, {0xA0, 0, 0, 0}, {kRed, kBlack, kRed}},
-        {"4-bit", 4, {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}}, {0x12, 0x00, 0, 0}, {kBlue, RGB(0, 255, 0), kBlack}},
+        {"4-bit",
+         4,
+         {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}},
+         {0x12, 0x00, 0, 0},
+         {kBlue, RGB(0, 255, 0), kBlack}},
         {"8-bit", 8, {{1, 2, 3, 0}, {4, 5, 6, 0}}, {1, 0, 1, 0}, {RGB(6, 5, 4), RGB(3, 2, 1), RGB(6, 5, 4)}},
         {"24-bit", 24, {}, {0, 0, 255, 0, 255, 0, 9, 8, 7, 0, 0, 0}, {kRed, RGB(0, 255, 0), RGB(7, 8, 9)}},
     };
@@ -177,7 +183,8 @@ TEST_F(GdiDibTest, UnequalSizesScaleByNearestNeighbourAndNegativeWidthMirrors) {
     const uint8_t bits[16] = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
     HDC dc = MemoryDC(4, 4, RGB(9, 9, 9));
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
-    const std::vector<std::pair<COLORREF, char>> legend = {{kRed, 'R'}, {kBlue, 'B'}, {kWhite, 'W'}, {kBlack, 'K'}};
+    const std::vector<std::pair<COLORREF, char>> legend = {
+        {kRed, 'R'}, {kBlue, 'B'}, {kWhite, 'W'}, {kBlack, 'K'}};
     EXPECT_EQ(Picture(dc, 4, 4, legend), (std::vector<std::string>{"RRBB", "RRBB", "WWKK", "WWKK"}));
     StretchDIBits(dc, 4, 0, -4, 2, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(Picture(dc, 4, 2, legend), (std::vector<std::string>{"BBRR", "KKWW"}));
@@ -202,13 +209,16 @@ TEST_F(GdiDibTest, UndrawableDibsAreRefused) {
     const auto bits = SheetBits();
     PalHeader header = IndexHeader(kW, 2 * kH);
     HDC dc = CubeDC(kW, kH, kBlue);
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, nullptr, Info(header), DIB_PAL_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, nullptr, Info(header), DIB_PAL_COLORS, SRCCOPY),
+              0);
     PalHeader rle = header;
     rle.header.biCompression = 1;
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, bits.data(), Info(rle), DIB_PAL_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, bits.data(), Info(rle), DIB_PAL_COLORS, SRCCOPY),
+              0);
     PalHeader odd = header;
     odd.header.biBitCount = 7;
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, bits.data(), Info(odd), DIB_PAL_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, bits.data(), Info(odd), DIB_PAL_COLORS, SRCCOPY),
+              0);
     EXPECT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, bits.data(), Info(header), 2, SRCCOPY), 0);
     EXPECT_EQ(Px(dc, 0, 0), kBlue);
 }
@@ -225,7 +235,8 @@ TEST_F(GdiDibTest, ADeviceBitmapFromADibKeepsItsOrientationAndColours) {
         std::memcpy(info.data() + 40 + i * 4, &q, 4);
     }
     const auto bits = SheetBits();
-    HBITMAP bmp = plat::gdi::CreateBitmapFromDIB(reinterpret_cast<const BITMAPINFO*>(info.data()), bits.data());
+    HBITMAP bmp =
+        plat::gdi::CreateBitmapFromDIB(reinterpret_cast<const BITMAPINFO*>(info.data()), bits.data());
     ASSERT_NE(bmp, 0);
     objects_.push_back(bmp);
     HDC dc = CreateCompatibleDC(0);

@@ -36,7 +36,7 @@ TEST_F(GdiLifecycleTest, ARunComposesRowsAndReleasesEverythingInTeardownOrder) {
     HBITMAP backBitmap = CreateCompatibleBitmap(windowDC, kW, kH);
     SelectObject(backDC, backBitmap);
     EXPECT_TRUE(BitBlt(backDC, 0, 0, kW, kH, windowDC, 0, 0, SRCCOPY));
-    EXPECT_EQ(Px(backDC, 3, 3), RGB(0x56, 0x34, 0x12));
+    EXPECT_EQ(Px(backDC, 3, 3), RGB(0x12, 0x34, 0x56));
     FillRect(backDC, &client, background);
     HDC scratchDC = CreateCompatibleDC(windowDC);
     HPALETTE palette = gdi_test::MakePalette(gdi_test::CubeEntries());
@@ -52,8 +52,8 @@ TEST_F(GdiLifecycleTest, ARunComposesRowsAndReleasesEverythingInTeardownOrder) {
     // One row at (-2, 5), partly off the left edge, then its rectangle to the screen.
     const int16_t x = -2, y = 5;
     BitBlt(scratchDC, 0, 0, kSheetW, kSheetH, backDC, x, y, SRCCOPY);
-    StretchDIBits(scratchDC, 0, 0, kSheetW, kSheetH, 0, kSheetH, kSheetW, kSheetH, bits.data(), drawHeader.Info(),
-                  DIB_PAL_COLORS, SRCAND);
+    StretchDIBits(scratchDC, 0, 0, kSheetW, kSheetH, 0, kSheetH, kSheetW, kSheetH, bits.data(),
+                  drawHeader.Info(), DIB_PAL_COLORS, SRCAND);
     StretchDIBits(scratchDC, 0, 0, kSheetW, kSheetH, 0, 0, kSheetW, kSheetH, bits.data(), drawHeader.Info(),
                   DIB_PAL_COLORS, SRCPAINT);
     BitBlt(backDC, x, y, kSheetW, kSheetH, scratchDC, 0, 0, SRCCOPY);

@@ -1,8 +1,9 @@
 // Raster operations against their truth tables on real surfaces, through every call that
 // reaches the raster loops (BitBlt, PatBlt, StretchDIBits, InvertRect).
+#include "platform/gdi/raster.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/gdi/raster.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
 namespace {
@@ -18,10 +19,10 @@ struct RopCase {
     DWORD rop;
 };
 const RopCase kRops[] = {
-    {"SRCCOPY", SRCCOPY},       {"SRCPAINT", SRCPAINT},   {"SRCAND", SRCAND},
-    {"SRCINVERT", SRCINVERT},   {"NOTSRCCOPY", NOTSRCCOPY}, {"BLACKNESS", BLACKNESS},
-    {"WHITENESS", WHITENESS},   {"PATCOPY", PATCOPY},     {"DSTINVERT", DSTINVERT},
-    {"PATINVERT", 0x005A0049},  {"PSDPxax", 0x00B8074A},  {"MERGEPAINT", 0x00BB0226},
+    {"SRCCOPY", SRCCOPY},      {"SRCPAINT", SRCPAINT},     {"SRCAND", SRCAND},
+    {"SRCINVERT", SRCINVERT},  {"NOTSRCCOPY", NOTSRCCOPY}, {"BLACKNESS", BLACKNESS},
+    {"WHITENESS", WHITENESS},  {"PATCOPY", PATCOPY},       {"DSTINVERT", DSTINVERT},
+    {"PATINVERT", 0x005A0049}, {"PSDPxax", 0x00B8074A},    {"MERGEPAINT", 0x00BB0226},
 };
 
 COLORREF Grey(uint8_t v) { return RGB(v, v, v); }

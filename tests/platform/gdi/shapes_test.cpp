@@ -23,7 +23,9 @@ protected:
         SelectObject(dc, Brush(kFill));
         return dc;
     }
-    static Rows Pic(HDC dc, int w, int h) { return Picture(dc, w, h, {{kBg, '.'}, {kInk, '#'}, {kFill, 'o'}}); }
+    static Rows Pic(HDC dc, int w, int h) {
+        return Picture(dc, w, h, {{kBg, '.'}, {kInk, '#'}, {kFill, 'o'}});
+    }
 };
 
 TEST_F(GdiShapesTest, FillRectLeavesTheRightAndBottomEdgesOut) {
