@@ -75,7 +75,9 @@ class Font;
 
 namespace plat::gdi {
 // Where one drawing call on a DC lands: its surface, the device-to-surface offset (text is
-// drawn in MM_TEXT), and the clip in surface coordinates. EndDraw reports the pixels touched.
+// drawn in MM_TEXT; the DC's window and viewport origins are folded in, so a logical text
+// position adds straight on), and the clip in surface coordinates. EndDraw reports the
+// pixels touched.
 struct DrawTarget {
     Surface* surface = nullptr;
     int originX = 0, originY = 0;

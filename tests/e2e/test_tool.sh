@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# marivelle-tool: the settings as the saver reads them, the dancers after creation, frames
+# as PNG and GIF, the stored form of a password, and one-line errors with exit code 2.
+set -u
+. "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+: "${MARIVELLE_TOOL:?MARIVELLE_TOOL must name the tool binary}"
+tool=$MARIVELLE_TOOL
+
+e2e_fresh_windir
+want=$'refreshMs=10\npasswordProtected=0\nbackgroundColor=0x00000000\nclearFirst=1\ndancerCount=1'
+[ "$("$tool" settings)" = "$want" ] || e2e_fail "default settings: $("$tool" settings)"
+
+printf '[screensaver.marivelle]\r\nREFRESH SPEED=0\r\nTrelvos=150\r\nbackground color=  0x00ff00\r\nPWProtected=7\r\n' \
+    >"$MARIVELLE_WINDIR/control.ini"
+want=$'refreshMs=10\npasswordProtected=7\nbackgroundColor=0x0000FF00\nclearFirst=1\ndancerCount=100'
+[ "$("$tool" settings)" = "$want" ] || e2e_fail "clamped settings: $("$tool" settings)"
+
+# Dancer 0 on a 640x480 screen is placed the same whatever the clock.
+for clock in 0 12345; do
+    first=$("$tool" dancers --size 640x480 --rows 5 --clock $clock --no-preroll | head -1)
+    [ "$first" = "0 0 -36 5 -1 2" ] || e2e_fail "dancer 0 at clock $clock: $first"
+done
+lines=$("$tool" dancers --size 1920x1080 --rows 100 --clock 99 --ticks 3 | wc -l)
+[ "$lines" = 100 ] || e2e_fail "100 rows listed $lines dancers"
+
+work=$(mktemp -d) && E2E_DIRS+=("$work")
+"$tool" render --size 320x240 --rows 3 --clock 7 --ticks 20 --out "$work/f.png" --gif "$work/f.gif" --every 5 ||
+    e2e_fail "render failed"
+[ "$(identify -format '%wx%h' "$work/f.png")" = 320x240 ] || e2e_fail "the PNG is not 320x240"
+[ "$(identify "$work/f.gif" | wc -l)" -ge 2 ] || e2e_fail "the GIF has fewer than two frames"
+
+# The stored form keeps the length and ignores letter case.
+a=$(printf 'Secret\n' | "$tool" scramble) && b=$(printf 'sEcReT\n' | "$tool" scramble) || e2e_fail "scramble failed"
+[ "$a" = "$b" ] && [ ${#a} = 12 ] || e2e_fail "scramble gave '$a' and '$b'"
+
+for args in "" "bogus" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
+    "dancers --size 640x480 --rows 101 --clock 0" "render --size 640x480 --rows 1 --clock 0 --ticks 1" \
+    "settings --extra" "bench --rows many"; do
+    err=$("$tool" $args 2>&1 >/dev/null)
+    rc=$?
+    [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
+    [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "'$args' printed: $err"
+done
+printf 'x%.0s' $(seq 21) | "$tool" scramble >/dev/null 2>&1
+[ $? = 2 ] || e2e_fail "a 21-character password was accepted"
+"$tool" --help | grep -q "usage: marivelle-tool" || e2e_fail "--help"
+echo "PASS"
