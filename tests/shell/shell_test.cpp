@@ -265,7 +265,9 @@ TEST_F(Shell, HelpHookWalksToTheNearestTopLevelWindow) {
         MSG got;
         bool posted = PeekMessage(&got, 0, HelpMessage, HelpMessage, PM_REMOVE);
         EXPECT_EQ(posted, c.posted != 0);
-        if (posted) EXPECT_EQ(got.hwnd, c.posted);
+        if (posted) {
+            EXPECT_EQ(got.hwnd, c.posted);
+        }
     }
     DestroyWindow(top);
 }
