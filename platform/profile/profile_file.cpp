@@ -86,12 +86,12 @@ ProfileFile::ProfileFile(std::string_view text) {
             text = {};
         } else {
             line.content = std::string(text.substr(0, nl));
-            line.eol = "\n";
+            line.eol.assign(1, '\n');
             text.remove_prefix(nl + 1);
         }
         if (!line.content.empty() && line.content.back() == '\r') {
             line.content.pop_back();
-            line.eol.insert(0, "\r");
+            line.eol = line.eol.empty() ? "\r" : "\r\n";
         }
         if (!styleKnown && !line.eol.empty() && line.eol != "\r") {
             eol_ = line.eol;
@@ -161,7 +161,9 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
         EndLastLine();
         if (!lines_.empty() && Classify(lines_.back().content).kind != Kind::Blank)
             lines_.push_back({"", eol_});
-        lines_.push_back({"[" + std::string(sectionName) + "]", eol_});
+        std::string header(1, '[');
+        header.append(sectionName).push_back(']');
+        lines_.push_back({std::move(header), eol_});
         lines_.push_back({std::move(keyLine), eol_});
         return true;
     }

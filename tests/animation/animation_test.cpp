@@ -46,6 +46,25 @@ TEST_F(Animation, PlacementFollowsTheSeedsWhateverTheTime) {
     }
 }
 
+TEST_F(Animation, PreRollIsAThousandMotionStepsAfterPlacement) {
+    UseArea(640, 480);
+    SaverSettings.dancerCount = 30;
+    PreRollSteps = 0;
+    PrepareDancers(AppInstance);
+    for (int pass = 0; pass < 1000; ++pass)
+        for (int i = 0; i < 30; ++i) MoveDancer(&Dancers[i], &SpriteSheet[Dancers[i].pose]);
+    DANCER byHand[30];
+    std::memcpy(byHand, Dancers, sizeof byHand);
+    int16_t nextByHand = SaverRandomNext();
+    FreeSpriteSheets();
+
+    PreRollSteps = 1000;
+    PrepareDancers(AppInstance);
+    EXPECT_EQ(std::memcmp(byHand, Dancers, sizeof byHand), 0);
+    EXPECT_EQ(SaverRandomNext(), nextByHand);  // the generator carries on from the pre-roll
+    FreeSpriteSheets();
+}
+
 TEST_F(Animation, WideScreenPlacementWrapsAsSigned16Bit) {
     UseArea(1600, 1200);
     SaverSettings.dancerCount = 100;
