@@ -1,5 +1,6 @@
-// The non-client part of top-level windows: frame, caption and the system-menu box, their
-// hit testing, and dragging a window by its caption.
+// The non-client part of top-level windows in the classic look: the frame, the caption bar
+// with its centred title and the system-menu box; hit testing; and moving a window by
+// dragging its caption.
 
 #include "platform/user/user_internal.h"
 
@@ -11,6 +12,122 @@ constexpr LRESULT kHtNowhere = 0, kHtClient = 1, kHtCaption = 2, kHtSysMenu = 3,
 
 bool HasCaption(const Window& w) { return (w.style & WS_CAPTION) == WS_CAPTION; }
 
+// The system-menu box is as wide as the caption bar is high, less its black line.
+int SysMenuBoxWidth(const IRect& in) { return in.top - in.left - 1; }
+
+// A window DC that draws in window coordinates, released when done.
+class FramePainter {
+public:
+    explicit FramePainter(HWND hwnd) : hwnd_(hwnd), hdc_(GetWindowDC(hwnd)) {}
+    ~FramePainter() {
+        if (hdc_) ReleaseDC(hwnd_, hdc_);
+    }
+    FramePainter(const FramePainter&) = delete;
+    FramePainter& operator=(const FramePainter&) = delete;
+
+    bool Ok() const { return hdc_ != 0; }
+    HDC Dc() const { return hdc_; }
+
+    void Fill(int left, int top, int right, int bottom, HBRUSH brush) const {
+        RECT r = Rect(left, top, right, bottom);
+        FillRect(hdc_, &r, brush);
+    }
+    void Frame(int left, int top, int right, int bottom, HBRUSH brush) const {
+        RECT r = Rect(left, top, right, bottom);
+        FrameRect(hdc_, &r, brush);
+    }
+    static RECT Rect(int left, int top, int right, int bottom) {
+        return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                static_cast<int16_t>(bottom)};
+    }
+
+private:
+    HWND hwnd_;
+    HDC hdc_;
+};
+
+HBRUSH Black() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
+
+// Dialog frames take the caption's colour, sizing frames the border grey; both sit between
+// an outer and an inner black line.
+void PaintFrame(const FramePainter& p, const Window& w, const IRect& in, bool active) {
+    int W = w.rect.Width(), H = w.rect.Height(), f = in.left;
+    p.Frame(0, 0, W, H, Black());
+    if (f < 3) return;
+    bool sizing = (w.style & WS_THICKFRAME) && !(w.style & DS_MODALFRAME) && !(w.exStyle & WS_EX_DLGMODALFRAME);
+    int color = sizing ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+                       : (active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    HBRUSH band = SystemColorBrush(color);
+    p.Fill(1, 1, W - 1, f - 1, band);
+    p.Fill(1, H - f + 1, W - 1, H - 1, band);
+    p.Fill(1, f - 1, f - 1, H - f + 1, band);
+    p.Fill(W - f + 1, f - 1, W - 1, H - f + 1, band);
+    p.Frame(f - 1, f - 1, W - f + 1, H - f + 1, Black());
+}
+
+// The grey box with the short bar and its shadow, as the classic dialog shows it.
+void PaintSysMenuBox(const FramePainter& p, int left, int top, int size) {
+    p.Fill(left, top, left + size, top + size, SystemColorBrush(COLOR_BTNFACE));
+    p.Fill(left + size, top, left + size + 1, top + size, Black());
+    int barW = size * 2 / 3 - 1, barH = 4;
+    int bx = left + (size - barW - 1) / 2, by = top + (size - barH - 1) / 2;
+    p.Fill(bx + 1, by + 1, bx + barW + 1, by + barH + 1, SystemColorBrush(COLOR_BTNSHADOW));
+    p.Frame(bx, by, bx + barW, by + barH, Black());
+    p.Fill(bx + 1, by + 1, bx + barW - 1, by + barH - 1, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+void PaintCaption(const FramePainter& p, const Window& w, const IRect& in, bool active) {
+    int W = w.rect.Width(), f = in.left, top = f, bottom = in.top - 1;
+    p.Fill(f, top, W - f, bottom, SystemColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    p.Fill(f, bottom, W - f, bottom + 1, Black());
+    int textLeft = f;
+    if (w.style & WS_SYSMENU) {
+        int box = SysMenuBoxWidth(in);
+        PaintSysMenuBox(p, f, top, box);
+        textLeft = f + box + 1;
+    }
+    RECT text = FramePainter::Rect(textLeft, top, W - f, bottom);
+    HDC hdc = p.Dc();
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    DrawText(hdc, w.text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(hdc, old);
+}
+
+// Follows the pointer with the window until the button is released; Esc puts it back.
+void DragByCaption(HWND hwnd, POINT start) {
+    RECT origin;
+    GetWindowRect(hwnd, &origin);
+    int16_t width = static_cast<int16_t>(origin.right - origin.left);
+    int16_t height = static_cast<int16_t>(origin.bottom - origin.top);
+    SetCapture(hwnd);
+    for (;;) {
+        if (GetCapture() != hwnd || !IsWindow(hwnd)) return;
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(static_cast<int16_t>(msg.wParam));
+            break;
+        }
+        if (CallMsgFilter(&msg, MSGF_MOVE)) continue;
+        if (msg.message == WM_MOUSEMOVE) {
+            MoveWindow(hwnd, static_cast<int16_t>(origin.left + msg.pt.x - start.x),
+                       static_cast<int16_t>(origin.top + msg.pt.y - start.y), width, height, FALSE);
+        } else if (msg.message == WM_LBUTTONUP) {
+            break;
+        } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            MoveWindow(hwnd, origin.left, origin.top, width, height, FALSE);
+            break;
+        } else if ((msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) ||
+                   (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK)) {
+            // Other input waits for the end of the move.
+        } else {
+            DispatchMessage(&msg);
+        }
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
+
 }  // namespace
 
 void PaintNonClient(HWND hwnd, bool active) {
@@ -18,56 +135,10 @@ void PaintNonClient(HWND hwnd, bool active) {
     if (!w || (w->style & WS_CHILD)) return;
     IRect in = NonClientInsets(w->style, w->exStyle);
     if (in.left == 0 && in.top == 0) return;
-    HDC hdc = GetWindowDC(hwnd);
-    int W = w->rect.Width(), H = w->rect.Height();
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    RECT outer{0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H)};
-    FrameRect(hdc, &outer, black);
-    int f = in.left;
-    if (f > 1) {
-        HBRUSH face = SystemColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-        RECT r{1, 1, static_cast<int16_t>(W - 1), static_cast<int16_t>(f)};
-        FillRect(hdc, &r, face);
-        r = {1, static_cast<int16_t>(H - f), static_cast<int16_t>(W - 1), static_cast<int16_t>(H - 1)};
-        FillRect(hdc, &r, face);
-        r = {1, 1, static_cast<int16_t>(f), static_cast<int16_t>(H - 1)};
-        FillRect(hdc, &r, face);
-        r = {static_cast<int16_t>(W - f), 1, static_cast<int16_t>(W - 1), static_cast<int16_t>(H - 1)};
-        FillRect(hdc, &r, face);
-        RECT inner{static_cast<int16_t>(f - 1), static_cast<int16_t>(f - 1), static_cast<int16_t>(W - f + 1),
-                   static_cast<int16_t>(H - f + 1)};
-        FrameRect(hdc, &inner, black);
-    }
-    if (HasCaption(*w)) {
-        int top = f, bottom = in.top;  // caption rows, the last one a black line
-        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(top), static_cast<int16_t>(W - f), static_cast<int16_t>(bottom - 1)};
-        FillRect(hdc, &cap, SystemColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        RECT line{static_cast<int16_t>(f), static_cast<int16_t>(bottom - 1), static_cast<int16_t>(W - f), static_cast<int16_t>(bottom)};
-        FillRect(hdc, &line, black);
-        int boxW = 0;
-        if (w->style & WS_SYSMENU) {
-            boxW = bottom - 1 - top;
-            RECT box{static_cast<int16_t>(f), static_cast<int16_t>(top), static_cast<int16_t>(f + boxW), static_cast<int16_t>(bottom - 1)};
-            FillRect(hdc, &box, SystemColorBrush(COLOR_BTNFACE));
-            RECT edge{static_cast<int16_t>(f + boxW), static_cast<int16_t>(top), static_cast<int16_t>(f + boxW + 1), static_cast<int16_t>(bottom - 1)};
-            FillRect(hdc, &edge, black);
-            // The classic box shows a small bar with a shadow.
-            int bx = f + 3, by = top + (boxW - 3) / 2;
-            RECT bar{static_cast<int16_t>(bx), static_cast<int16_t>(by), static_cast<int16_t>(f + boxW - 3), static_cast<int16_t>(by + 3)};
-            FillRect(hdc, &bar, SystemColorBrush(COLOR_BTNSHADOW));
-            RECT barFace{static_cast<int16_t>(bx), static_cast<int16_t>(by), static_cast<int16_t>(f + boxW - 4), static_cast<int16_t>(by + 2)};
-            FillRect(hdc, &barFace, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-            FrameRect(hdc, &bar, black);
-            boxW += 1;
-        }
-        RECT text{static_cast<int16_t>(f + boxW), static_cast<int16_t>(top), static_cast<int16_t>(W - f), static_cast<int16_t>(bottom - 1)};
-        SetBkMode(hdc, TRANSPARENT);
-        SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-        DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(hdc, old);
-    }
-    ReleaseDC(hwnd, hdc);
+    FramePainter p(hwnd);
+    if (!p.Ok()) return;
+    PaintFrame(p, *w, in, active);
+    if (HasCaption(*w) && in.top > in.left) PaintCaption(p, *w, in, active);
 }
 
 LRESULT NonClientHitTest(HWND hwnd, int x, int y) {
@@ -79,19 +150,23 @@ LRESULT NonClientHitTest(HWND hwnd, int x, int y) {
     IRect c = ClientRectInWindow(*w).Offset(sr.left, sr.top);
     if (c.Contains(x, y)) return kHtClient;
     IRect in = NonClientInsets(w->style, w->exStyle);
-    if (HasCaption(*w) && y >= sr.top + in.left && y < sr.top + in.top) {
-        int boxW = in.top - in.left;
-        if ((w->style & WS_SYSMENU) && x < sr.left + in.left + boxW) return kHtSysMenu;
+    if (HasCaption(*w) && y >= sr.top + in.left && y < sr.top + in.top && x >= sr.left + in.left &&
+        x < sr.right - in.right) {
+        if ((w->style & WS_SYSMENU) && x < sr.left + in.left + SysMenuBoxWidth(in)) return kHtSysMenu;
         return kHtCaption;
     }
     return kHtBorder;
 }
 
-LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM) {
-    if (hit == static_cast<WPARAM>(kHtSysMenu)) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, 0);
+LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM screenPoint) {
+    HWND top = TopLevelOf(hwnd);
+    if (hit == static_cast<WPARAM>(kHtSysMenu)) {
+        SendMessage(top, WM_SYSCOMMAND, SC_MOUSEMENU, screenPoint);
+    } else if (hit == static_cast<WPARAM>(kHtCaption) && top) {
+        POINT start{static_cast<int16_t>(LOWORD(screenPoint)), static_cast<int16_t>(HIWORD(screenPoint))};
+        DragByCaption(top, start);
+    }
     return 0;
 }
-
-void TrackSystemMenu(HWND) {}
 
 }  // namespace plat::user

@@ -191,6 +191,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     bool nonClient = !upd.Empty() && !(upd.left >= c.left && upd.top >= c.top && upd.right <= c.right && upd.bottom <= c.bottom);
     w->update = {};
     w->erase = false;
+    // The parent draws over its children's places, so any child painted before it (say by
+    // UpdateWindow while the parent still waited for WM_PAINT) paints again after it.
+    for (HWND k : w->children)
+        if (Window* child = Get(k))
+            InvalidateTree(*child, upd.Offset(-c.left - child->rect.left, -c.top - child->rect.top), true);
     if (nonClient && !(w->style & WS_CHILD)) SendMessage(hwnd, WM_NCPAINT, 0, 0);
     HDC hdc = GetDC(hwnd);
     IRect paint = upd.Intersect(c).Offset(-c.left, -c.top);

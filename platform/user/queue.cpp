@@ -112,6 +112,7 @@ HWND MouseTarget(int x, int y, LRESULT& hit) {
 }
 
 constexpr LRESULT kHtClient = 1;
+constexpr LRESULT kMaNoActivate = 3;
 
 void QueueMouse(UINT clientMsg, UINT ncMsg, HWND target, LRESULT hit, int x, int y) {
     Window* w = Get(target);
@@ -172,7 +173,10 @@ void HandleButton(const Event& ev, bool down) {
         if (!IsWindow(target)) return;
         if (s.capture != target && RedirectDisabled(target)) return;
         HWND top = TopLevelOf(target);
-        if (top && s.active != top) ActivateWindow(top, true);
+        // Menu popups take clicks without taking the activation.
+        if (top && s.active != top &&
+            SendMessage(top, WM_MOUSEACTIVATE, s.active, MAKELPARAM(hit, msg)) != kMaNoActivate)
+            ActivateWindow(top, true);
         if (!IsWindow(target)) return;
         Window* w = Get(target);
         if (w && (w->cls->style & CS_DBLCLKS) && s.lastClickMsg == msg && s.lastClickHwnd == target &&
@@ -373,7 +377,8 @@ BOOL TranslateMessage(const MSG* msg) {
     UINT vk = msg->wParam;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    // Whether Alt was held comes with the key itself: by now it may have been let go.
+    bool alt = (static_cast<uint32_t>(msg->lParam) & (1u << 29)) != 0;
     int ch = -1;
     // Typed characters come from the display's text input; here only the keys that make
     // control characters, and Alt or Ctrl with a letter or digit, turn into characters.

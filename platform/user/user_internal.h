@@ -48,7 +48,9 @@ struct Window {
     bool created = false;
     std::unique_ptr<Surface> surface;  // top-levels only
     HMENU sysMenu = 0;
-    void* controlData = nullptr;  // the built-in controls keep their state here
+    // The built-in controls keep their state here; shared so that a handler can keep it alive
+    // while a notification it sent destroys the window.
+    std::shared_ptr<void> controlData;
 };
 
 // Client area inside the window rectangle, from the frame the style asks for.

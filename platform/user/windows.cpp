@@ -575,19 +575,28 @@ int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
 
 int16_t GetWindowTextLength(HWND hwnd) { return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
+namespace {
+constexpr LRESULT kHtTransparent = -1;
+}  // namespace
+
 HWND WindowFromPoint(POINT pt) {
     UserState& s = State();
     for (HWND top : s.zorder) {
         Window* w = Get(top);
         if (!w || !(w->style & WS_VISIBLE) || !ScreenRectOf(*w).Contains(pt.x, pt.y)) continue;
-        // Descend into the deepest visible child under the point.
+        // Descend into the deepest visible child under the point. A child that answers
+        // HTTRANSPARENT (a group box framing other controls) lets the point through to
+        // the siblings below it.
         HWND cur = top;
         for (;;) {
             Window* c = Get(cur);
+            if (!c) return 0;
             HWND found = 0;
-            for (auto it = c->children.rbegin(); it != c->children.rend(); ++it) {
+            std::vector<HWND> kids = c->children;
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
                 Window* k = Get(*it);
-                if (k && (k->style & WS_VISIBLE) && ScreenRectOf(*k).Contains(pt.x, pt.y)) {
+                if (k && (k->style & WS_VISIBLE) && ScreenRectOf(*k).Contains(pt.x, pt.y) &&
+                    SendMessage(*it, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) != kHtTransparent) {
                     found = *it;
                     break;
                 }

@@ -18,13 +18,6 @@ std::map<HWND, std::shared_ptr<DialogState>>& States() {
     return states;
 }
 
-LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-bool IsDialogClassWindow(HWND hwnd) {
-    Window* w = Get(hwnd);
-    return w && w->cls && w->cls->proc == DialogWndProc;
-}
-
 // Messages whose answer is the dialog procedure's own result rather than DWL_MSGRESULT.
 bool ResultIsReturnValue(UINT msg) { return msg == WM_CTLCOLOR || msg == WM_INITDIALOG; }
 
@@ -54,7 +47,8 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 HWND FirstTabItem(HWND dlg) { return GetNextDlgTabItem(dlg, 0, FALSE); }
 
 bool CanTakeFocus(HWND dlg, HWND ctl) {
-    return ctl && IsWindow(ctl) && IsDescendant(dlg, ctl) && IsWindowVisible(ctl) && IsWindowEnabled(ctl);
+    return ctl && IsDescendant(dlg, ctl) &&
+           (GetWindowLong(ctl, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
 }
 
 // Puts the focus back where it was when the dialog lost the activation, or on the first
@@ -114,7 +108,7 @@ LRESULT CloseAsCancel(HWND dlg) {
 }  // namespace
 
 std::shared_ptr<DialogState> StateOf(HWND dlg) {
-    if (!IsDialogClassWindow(dlg)) return nullptr;
+    if (!IsWindow(dlg)) return nullptr;
     auto it = States().find(dlg);
     return it == States().end() ? nullptr : it->second;
 }
@@ -194,6 +188,9 @@ void ClickButton(HWND dlg, HWND button) {
 namespace plat::user {
 
 void RegisterDialogClass() {
+    // Registration comes with every reset of the window manager, which drops all windows
+    // without destroying them one by one.
+    dialogs::States().clear();
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS;
     wc.lpfnWndProc = dialogs::DialogWndProc;

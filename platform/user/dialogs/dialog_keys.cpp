@@ -25,7 +25,8 @@ int IndexOf(const std::vector<HWND>& kids, HWND ctl) {
 
 LONG StyleOf(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 
-bool Reachable(HWND ctl) { return IsWindowVisible(ctl) && IsWindowEnabled(ctl); }
+// A control's own visibility counts, not its dialog's, which is still hidden at WM_INITDIALOG.
+bool Reachable(HWND ctl) { return (StyleOf(ctl) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
 // The direct child of the dialog that holds the focus, or 0.
 HWND FocusedControl(HWND dlg) {
@@ -141,8 +142,6 @@ bool HandleMnemonic(HWND dlg, char ch) {
         if (!m || Upper(m) != wanted) continue;
         if (code & DLGC_STATIC) {
             if (HWND next = NextFocusable(dlg, ctl)) SetDialogFocus(dlg, next);
-        } else if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-            ClickButton(dlg, ctl);
         } else {
             ClickButton(dlg, ctl);
         }
@@ -168,7 +167,11 @@ bool HandleKeyDown(HWND dlg, const MSG& msg) {
         if (code & DLGC_WANTARROWS) return false;
         return MoveByArrow(dlg, false);
     case VK_RETURN: PressDefault(dlg); return true;
-    case VK_ESCAPE: PressCancel(dlg); return true;
+    case VK_ESCAPE:
+        // Ctrl+Esc is the system's (the Task List), not the dialog's Cancel.
+        if (GetKeyState(VK_CONTROL) & 0x8000) return false;
+        PressCancel(dlg);
+        return true;
     default: return false;
     }
 }
