@@ -27,10 +27,12 @@ public:
         return s;
     }
 
-    void Resize(int width, int height) {
+    // `stride` (in pixels, at least the width) lets a surface share another's row layout, so
+    // row copies between the two keep the same offset within a page on every row.
+    void Resize(int width, int height, int stride = 0) {
         width_ = width < 0 ? 0 : width;
         height_ = height < 0 ? 0 : height;
-        stride_ = (width_ + 15) & ~15;
+        stride_ = stride >= width_ ? stride : (width_ + 15) & ~15;
         size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_ ? height_ : 1) * 4;
         bytes = (bytes + 4095) & ~static_cast<size_t>(4095);
         owned_.reset(static_cast<uint32_t*>(std::aligned_alloc(4096, bytes)));

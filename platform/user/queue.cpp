@@ -49,6 +49,13 @@ void SetKeyDown(uint16_t vk, bool down) {
 
 bool KeyIsDown(int vk) { return (State().keyState[vk & 0xFF] & 0x8000) != 0; }
 
+void PushInput(const MSG& m) {
+    UserState& s = State();
+    InputMessage in{m, {}};
+    std::copy(std::begin(s.keyState), std::end(s.keyState), in.keys.begin());
+    s.input.push_back(in);
+}
+
 WPARAM MouseKeyFlags() {
     WPARAM f = 0;
     if (KeyIsDown(VK_LBUTTON)) f |= MK_LBUTTON;
@@ -85,7 +92,7 @@ void QueueKey(const Event& ev, bool down) {
     if (!down) lp |= (1u << 30) | (1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     MSG m = MakeMsg(target, msg, ev.vk, static_cast<LPARAM>(lp));
-    State().input.push_back(m);
+    PushInput(m);
 }
 
 void QueueText(const Event& ev) {
@@ -97,7 +104,7 @@ void QueueText(const Event& ev) {
     bool sys = false;
     HWND target = KeyboardTarget(sys);
     if (!target) return;
-    for (unsigned char c : ansi) State().input.push_back(MakeMsg(target, sys ? WM_SYSCHAR : WM_CHAR, c, 1));
+    for (unsigned char c : ansi) PushInput(MakeMsg(target, sys ? WM_SYSCHAR : WM_CHAR, c, 1));
 }
 
 // The window that mouse input at a screen point goes to, and the hit-test code there.
@@ -121,9 +128,9 @@ void QueueMouse(UINT clientMsg, UINT ncMsg, HWND target, LRESULT hit, int x, int
     if (hit == kHtClient || s.capture == target) {
         int cx, cy;
         ClientOriginOnScreen(*w, cx, cy);
-        s.input.push_back(MakeMsg(target, clientMsg, MouseKeyFlags(), MAKELPARAM(x - cx, y - cy)));
+        PushInput(MakeMsg(target, clientMsg, MouseKeyFlags(), MAKELPARAM(x - cx, y - cy)));
     } else if (ncMsg) {
-        s.input.push_back(MakeMsg(target, ncMsg, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
+        PushInput(MakeMsg(target, ncMsg, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
     }
 }
 
@@ -243,13 +250,20 @@ bool TakePaint(MSG& out, HWND filter) {
 // Looks through the queues in their order of priority.
 bool Take(MSG& out, HWND hwnd, UINT first, UINT last, bool remove) {
     UserState& s = State();
-    for (auto* q : {&s.posted, &s.input}) {
-        for (auto it = q->begin(); it != q->end(); ++it) {
-            if (!Matches(*it, hwnd, first, last)) continue;
-            out = *it;
-            if (remove) q->erase(it);
-            return true;
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (!Matches(*it, hwnd, first, last)) continue;
+        out = *it;
+        if (remove) s.posted.erase(it);
+        return true;
+    }
+    for (auto it = s.input.begin(); it != s.input.end(); ++it) {
+        if (!Matches(it->msg, hwnd, first, last)) continue;
+        out = it->msg;
+        if (remove) {
+            std::copy(it->keys.begin(), it->keys.end(), std::begin(s.messageKeys));
+            s.input.erase(it);
         }
+        return true;
     }
     if (s.quitPending && !hwnd) {
         out = MakeMsg(0, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
@@ -400,8 +414,12 @@ BOOL TranslateMessage(const MSG* msg) {
     MSG m = *msg;
     m.message = out;
     m.wParam = static_cast<WPARAM>(ch);
-    // Ahead of later input, like a character made from this very key press.
-    State().input.push_front(m);
+    // Ahead of later input, like a character made from this very key press, with the keys
+    // as they were for it.
+    UserState& s = State();
+    InputMessage in{m, {}};
+    std::copy(std::begin(s.messageKeys), std::end(s.messageKeys), in.keys.begin());
+    s.input.push_front(in);
     return TRUE;
 }
 
@@ -506,4 +524,4 @@ DWORD GetTickCount(void) { return static_cast<DWORD>(Display().NowMs()); }
 
 void MessageBeep(UINT) { Display().Beep(); }
 
-int16_t GetKeyState(int16_t vk) { return static_cast<int16_t>(State().keyState[vk & 0xFF]); }
+int16_t GetKeyState(int16_t vk) { return static_cast<int16_t>(State().messageKeys[vk & 0xFF]); }

@@ -2,6 +2,7 @@
 // and activation, and the compositor that turns window surfaces into the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -64,6 +65,13 @@ struct Timer {
     uint64_t due = 0;
 };
 
+// An input message with the key state as it was when the input came in: GetKeyState while
+// the message is handled answers from this, not from keys released since.
+struct InputMessage {
+    MSG msg;
+    std::array<uint16_t, 256> keys;
+};
+
 struct HookEntry {
     int16_t id;
     HOOKPROC proc;
@@ -75,7 +83,7 @@ public:
     std::vector<std::unique_ptr<WindowClass>> classes;
     std::vector<HWND> zorder;  // top-level windows, topmost first
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::deque<InputMessage> input;
     std::vector<Timer> timers;
     std::vector<HookEntry> hooks;
     std::vector<std::string> registeredMessages;
@@ -92,7 +100,8 @@ public:
     uint64_t lastClickTime = 0;
     int lastClickX = 0, lastClickY = 0;
     HWND lastClickHwnd = 0;
-    uint16_t keyState[256] = {};
+    uint16_t keyState[256] = {};      // as the input taken in so far leaves the keys
+    uint16_t messageKeys[256] = {};   // as they were for the input message in hand
     std::vector<IRect> damage;  // screen coordinates, waiting to be composed and presented
     uint64_t timerMessages = 0;  // WM_TIMER messages taken from the queue
     uint64_t firstPresentMs = 0;  // backend clock at the first present, 0 before it

@@ -86,6 +86,7 @@ void ResetForTests() {
     s.lastClickMsg = 0;
     s.lastClickHwnd = 0;
     std::memset(s.keyState, 0, sizeof s.keyState);
+    std::memset(s.messageKeys, 0, sizeof s.messageKeys);
     s.damage.clear();
     s.timerMessages = 0;
     s.firstPresentMs = 0;
@@ -190,7 +191,11 @@ bool IsVisibleOnScreen(const Window& w) {
 void RecreateSurface(Window& w) {
     if (w.style & WS_CHILD) return;
     if (!w.surface) w.surface = std::make_unique<Surface>();
-    w.surface->Resize(w.rect.Width(), w.rect.Height());
+    // A window as wide as the screen takes the screen's row layout, which keeps its copies to
+    // the screen clear of memcpy's slow case whatever the width.
+    Backend& b = Display();
+    int stride = w.rect.Width() == b.ScreenWidth() ? b.Screen().Stride() : 0;
+    w.surface->Resize(w.rect.Width(), w.rect.Height(), stride);
     w.surface->Fill(w.surface->Bounds(), 0);
 }
 
@@ -331,7 +336,7 @@ BOOL DestroyWindow(HWND hwnd) {
         KillTimersOf(h);
         RemoveFromZOrder(h);
         std::erase_if(s.posted, [h](const MSG& m) { return m.hwnd == h; });
-        std::erase_if(s.input, [h](const MSG& m) { return m.hwnd == h; });
+        std::erase_if(s.input, [h](const InputMessage& m) { return m.msg.hwnd == h; });
     }
     if (Window* cur = Get(hwnd); cur && cur->parent)
         if (Window* p = Get(cur->parent)) std::erase(p->children, hwnd);

@@ -1,8 +1,6 @@
 // The calls that address a dialog's controls by id: text and numbers in and out, check
 // boxes, messages, and the conversion of dialog units to pixels.
 
-#include <cstdlib>
-
 #include "platform/gdi/font_engine.h"
 #include "platform/user/dialogs/dialog_manager.h"
 #include "platform/user/user_internal.h"

@@ -185,19 +185,16 @@ TEST_F(ButtonTest, PushButtonFrames) {
 TEST_F(ButtonTest, FocusShowsADottedRectangleAroundTheCaption) {
     HWND a = Make("button", "OK", BS_PUSHBUTTON, kX, kY, kW, kH, 1);
     Pump();
-    // Between the frame and the caption, a row above the text that is face colour only.
-    auto dotsAbove = [&] {
-        int dots = 0;
-        for (int y = kY + 3; y < kY + 8; ++y) dots = std::max(dots, Count(kX + 3, y, kX + kW - 3, y + 1, kBlack));
-        return dots;
-    };
-    EXPECT_EQ(dotsAbove(), 0);
+    const int unfocused = CountIn(a, kBlack);
     SetFocus(a);
     Pump();
-    EXPECT_GE(dotsAbove(), 4) << "dotted line over the text";
+    // Every other pixel of a rectangle a pixel or two around the 13-pixel-high caption.
+    const int dots = CountIn(a, kBlack) - unfocused;
+    EXPECT_GE(dots, 20);
+    EXPECT_LE(dots, 40);
     SetFocus(parent_);
     Pump();
-    EXPECT_EQ(dotsAbove(), 0);
+    EXPECT_EQ(CountIn(a, kBlack), unfocused);
 }
 
 TEST_F(ButtonTest, MnemonicIsUnderlined) {

@@ -12,8 +12,8 @@ protected:
         return Make("edit", "", ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP, x, y, 120, 22, 107);
     }
     static std::string Text(HWND e) {
-        char buf[32768];
-        GetWindowText(e, buf, sizeof buf);
+        std::string buf(32767, '\0');  // the most a 16-bit size can ask for
+        buf.resize(static_cast<size_t>(GetWindowText(e, buf.data(), 32767)));
         return buf;
     }
     static std::pair<int, int> Sel(HWND e) {
@@ -198,7 +198,8 @@ TEST_F(EditTest, MouseSelectsByDraggingUnderCapture) {
 
     // A click puts the caret at the nearest boundary; Shift+click extends from it.
     SetWindowText(e, "hello world");
-    Click(start.x + 300, start.y);
+    POINT pastTheEnd = At(e, 110, 10);
+    Click(pastTheEnd.x, pastTheEnd.y);
     EXPECT_EQ(Sel(e), std::make_pair(11, 11));
     Key(VK_SHIFT, true, plat::kModShift);
     Click(start.x, start.y);
