@@ -104,8 +104,8 @@ const DialogItem kConfigureItems[] = {
     {-1, "static", kChild | SS_CENTER, 12, 40, 206, 20,
      "Rows of dancing figures drift across your screen while you are away."},
     {-1, "static", kChild | SS_CENTER, 12, 68, 206, 28,
-     "Choose how fast they dance, how many rows there are and the color behind them. A password can keep the "
-     "screen locked until you return."},
+     "Choose how fast they dance, how many rows there are and the color behind them. A password keeps "
+     "others from ending the show."},
     {-1, "static", kChild | SS_CENTER, 12, 144, 206, 10, "Version 1.0"},
 };
 

@@ -352,4 +352,6 @@ void Button::DrawOwner(HDC hdc, const RECT& rc) {
 
 }  // namespace plat::user::controls
 
-void plat::user::RegisterButtonClass() { controls::RegisterControlClass("button", &controls::Button::WndProc, IDC_ARROW); }
+void plat::user::RegisterButtonClass() {
+    controls::RegisterControlClass("button", &controls::Button::WndProc, IDC_ARROW);
+}

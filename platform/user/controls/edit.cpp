@@ -182,7 +182,8 @@ int Edit::UsableWidth() const {
 }
 
 int Edit::ClientX(const std::vector<int>& bounds, size_t index) const {
-    return kMarginLeft + bounds[std::min(index, bounds.size() - 1)] - bounds[std::min(firstVisible_, bounds.size() - 1)];
+    const size_t last = bounds.size() - 1;
+    return kMarginLeft + bounds[std::min(index, last)] - bounds[std::min(firstVisible_, last)];
 }
 
 int Edit::TextTop() const {

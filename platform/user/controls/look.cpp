@@ -151,7 +151,9 @@ void DrawArrowButton(HDC hdc, const RECT& r, Arrow arrow, bool pushed, bool enab
     if (tall < 3) return;
     int deep = (tall + 1) / 2;
     RECT box = horizontal ? CentredIn(r, deep, tall) : CentredIn(r, tall, deep);
-    if (pushed) box = MakeRect(box.left + kPressOffset, box.top + kPressOffset, box.right + kPressOffset, box.bottom + kPressOffset);
+    if (pushed)
+        box = MakeRect(box.left + kPressOffset, box.top + kPressOffset, box.right + kPressOffset,
+                       box.bottom + kPressOffset);
     int ink = enabled ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW;
     for (int i = 0; i < deep; ++i) {
         // Row (or column) i from the point holds 2i + 1 pixels.

@@ -147,7 +147,8 @@ ScrollBar::Layout ScrollBar::LayoutFor(int16_t pos) const {
     const int range = max_ - min_;
     l.hasThumb = range > 0 && l.travel >= 0 && Enabled();
     // Rounded both ways, so that a thumb dropped where a position draws it gives that position.
-    if (l.hasThumb) l.thumbAt = l.thumbMin + static_cast<int>((static_cast<long>(pos - min_) * l.travel + range / 2) / range);
+    if (l.hasThumb)
+        l.thumbAt = l.thumbMin + static_cast<int>((static_cast<long>(pos - min_) * l.travel + range / 2) / range);
     return l;
 }
 

@@ -146,4 +146,6 @@ void Static::PaintText(HDC hdc, const RECT& rc) {
 
 }  // namespace plat::user::controls
 
-void plat::user::RegisterStaticClass() { controls::RegisterControlClass("static", &controls::Static::WndProc, IDC_ARROW); }
+void plat::user::RegisterStaticClass() {
+    controls::RegisterControlClass("static", &controls::Static::WndProc, IDC_ARROW);
+}

@@ -14,6 +14,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/image_io.h"
 #include "platform/core/platform.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
 #include "platform/win16.h"
@@ -86,12 +87,16 @@ protected:
                                nullptr);
         ASSERT_NE(parent_, 0);
         Pump();
+        objectsAtStart_ = plat::gdi::LiveObjectCount();
     }
 
+    // Whatever the controls made for drawing, they let go of again.
     void TearDown() override {
         DestroyWindow(parent_);
         EXPECT_EQ(plat::user::LiveWindowCount(), 0u);
         EXPECT_EQ(plat::user::LiveTimerCount(), 0u);
+        EXPECT_EQ(plat::gdi::LiveDCCount(), 0u);
+        EXPECT_EQ(plat::gdi::LiveObjectCount(), objectsAtStart_);
     }
 
     // The parent answers every colour request with `brush`.
@@ -227,6 +232,7 @@ protected:
 
     plat::HeadlessBackend* backend_ = nullptr;
     HWND parent_ = 0;
+    size_t objectsAtStart_ = 0;
 };
 
 }  // namespace controls_test

@@ -8,7 +8,21 @@
 namespace controls_test {
 namespace {
 
-using SampleDialogTest = ControlsTest;
+class SampleDialogTest : public ControlsTest {
+protected:
+    // Each control put something of its own on the white dialog: text, a frame, a face.
+    void ExpectEveryControlPainted(HWND dlg) const {
+        const plat::user::Window* w = plat::user::Get(dlg);
+        ASSERT_NE(w, nullptr);
+        for (HWND ctl : w->children) {
+            RECT r;
+            GetWindowRect(ctl, &r);
+            int area = (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_LT(CountIn(ctl, kWhite), area) << "control " << GetDlgCtrlID(ctl) << " at " << r.left << ","
+                                                  << r.top;
+        }
+    }
+};
 
 // Pixels, as the dialog units of the saver's templates map with the dialog font (6 x 13).
 struct Item {
@@ -32,9 +46,9 @@ public:
             SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
             return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         };
-        dlg_ = CreateWindow("ControlsTestParent", caption, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                            static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
-                            static_cast<int16_t>(h), 0, 0, 0, nullptr);
+        const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        dlg_ = CreateWindow("ControlsTestParent", caption, style, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                            static_cast<int16_t>(w), static_cast<int16_t>(h), 0, 0, 0, nullptr);
         for (size_t i = 0; i < count; ++i) {
             const Item& it = items[i];
             HWND c = CreateWindow(it.cls, it.text, WS_CHILD | WS_VISIBLE | it.style, static_cast<int16_t>(it.x),
@@ -104,7 +118,9 @@ TEST_F(SampleDialogTest, ConfigurationDialog) {
     SendMessage(d.Control(101), EM_SETSEL, 0, MAKELPARAM(0, -1));
     Pump();
     Shot("configuration");
-
+    ExpectEveryControlPainted(d.hwnd());
+    EXPECT_EQ(CountIn(d.Control(302), kSwatch), 67 * 17) << "the swatch in its own colour";
+    EXPECT_GT(CountIn(d.Control(101), GetSysColor(COLOR_HIGHLIGHT)), 20) << "the focused field's text selected";
 }
 
 TEST_F(SampleDialogTest, PasswordPrompt) {
@@ -112,10 +128,12 @@ TEST_F(SampleDialogTest, PasswordPrompt) {
     SampleDialog d("Marivelle", 100, 60, 270, 160, kPrompt, std::size(kPrompt));
     SendMessage(d.Control(108), STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
     SetFocus(d.Control(107));
-    Pump();
     Type("secret");
-    Pump();
     Shot("prompt");
+    ExpectEveryControlPainted(d.hwnd());
+    char typed[21];
+    GetDlgItemText(d.hwnd(), 107, typed, sizeof typed);
+    EXPECT_STREQ(typed, "secret");
 }
 
 }  // namespace
