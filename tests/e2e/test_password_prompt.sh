@@ -40,8 +40,9 @@ wait_no_captions() {
 
 e2e_start_saver
 saver=$E2E_PID
-xdotool key space
-wait_captions 500 || e2e_fail "a key press did not bring up the prompt"
+# Alt+F4 is a key press to the saver: it asks for the password instead of closing it.
+xdotool key alt+F4
+wait_captions 500 || e2e_fail "Alt+F4 did not bring up the prompt"
 # The animation goes on behind the prompt.
 e2e_screenshot "$work/p1.png"
 sleep 0.3
