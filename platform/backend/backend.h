@@ -32,6 +32,7 @@ enum Button : uint8_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
 struct Event {
     EventType type = EventType::None;
     uint64_t timeMs = 0;
+    int window = 0;  // the native window it happened in (0: the screen-wide one)
     int x = 0, y = 0;
     uint8_t button = 0;
     uint16_t vk = 0;
@@ -63,6 +64,33 @@ public:
     virtual void WarpPointer(int x, int y) = 0;
     virtual void SetPointerVisible(bool visible) = 0;
     virtual void Beep() {}
+
+    // A display that can give each top-level window a native window of its own, on the real
+    // desktop. Without that (or while one window covers the whole screen) the window
+    // manager composes everything into Screen(). Ids are nonzero; positions are screen
+    // coordinates, and input in a native window still reports screen coordinates.
+    virtual bool SupportsWindows() const { return false; }
+    virtual int OpenWindow(const IRect& screenRect) {
+        (void)screenRect;
+        return 0;
+    }
+    virtual void PlaceWindow(int id, const IRect& screenRect) {
+        (void)id;
+        (void)screenRect;
+    }
+    virtual void CloseWindow(int id) { (void)id; }
+    // Brings the window to the top, and the keyboard focus to it when `focus`.
+    virtual void RaiseWindow(int id, bool focus) {
+        (void)id;
+        (void)focus;
+    }
+    // Shows the rectangles (window coordinates) of `pixels` in the window.
+    virtual void PresentWindow(int id, const Surface& pixels, const IRect* rects, int count) {
+        (void)id;
+        (void)pixels;
+        (void)rects;
+        (void)count;
+    }
 };
 
 // The process's one backend; the user layer draws and reads input through it.

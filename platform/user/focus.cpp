@@ -47,6 +47,7 @@ void ActivateWindow(HWND hwnd, bool byMouse) {
     s.active = hwnd;
     g_lastActive = hwnd;
     PlaceInZOrder(hwnd);
+    RaiseNatives();
     if (Window* cur = Get(hwnd); cur && IsVisibleOnScreen(*cur)) Damage(ScreenRectOf(*cur));
     if (!g_appActivated) {
         g_appActivated = true;

@@ -89,10 +89,68 @@ void Damage(const IRect& screenRect) {
     }
 }
 
+void ShowNative(Window& w) {
+    UserState& s = State();
+    if (w.style & WS_CHILD) return;
+    Backend& b = Display();
+    if (s.presentation == Presentation::Undecided) {
+        // A topmost window over the whole screen takes the display for itself, and every
+        // other window is composed inside it; otherwise each goes to the desktop on its own.
+        bool coversScreen = w.rect.left <= 0 && w.rect.top <= 0 && w.rect.right >= b.ScreenWidth() &&
+                            w.rect.bottom >= b.ScreenHeight() && (w.exStyle & WS_EX_TOPMOST);
+        s.presentation = (!b.SupportsWindows() || coversScreen) ? Presentation::Screen : Presentation::Windows;
+    }
+    if (s.presentation != Presentation::Windows || w.native) return;
+    w.native = b.OpenWindow(w.rect);
+}
+
+void HideNative(Window& w) {
+    if (!w.native) return;
+    Display().CloseWindow(w.native);
+    w.native = 0;
+}
+
+void PlaceNative(Window& w) {
+    if (w.native) Display().PlaceWindow(w.native, w.rect);
+}
+
+void RaiseNatives() {
+    UserState& s = State();
+    if (s.presentation != Presentation::Windows) return;
+    // Bottom to top, so the display stacks them as the window manager does.
+    for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
+        if (Window* w = Get(*it); w && w->native) Display().RaiseWindow(w->native, *it == s.active);
+}
+
+HWND WindowOfNative(int native) {
+    HWND found = 0;
+    if (native)
+        State().windows.ForEach([&](HWND h, const Window& w) {
+            if (w.native == native) found = h;
+        });
+    return found;
+}
+
 void FlushScreen() {
     auto& d = State().damage;
     if (d.empty()) return;
     Backend& b = Display();
+    if (State().presentation == Presentation::Windows) {
+        // Each window shows its own pixels; the desktop stacks them.
+        std::vector<IRect> parts;
+        for (HWND h : State().zorder) {
+            Window* w = Get(h);
+            if (!w || !w->native || !(w->style & WS_VISIBLE) || !w->surface) continue;
+            parts.clear();
+            for (const IRect& r : d) {
+                IRect part = r.Intersect(w->rect);
+                if (!part.Empty()) parts.push_back(part.Offset(-w->rect.left, -w->rect.top));
+            }
+            if (!parts.empty()) b.PresentWindow(w->native, *w->surface, parts.data(), static_cast<int>(parts.size()));
+        }
+        d.clear();
+        return;
+    }
     Surface& screen = b.Screen();
     for (const IRect& r : d) Compose(screen, r);
     b.Present(d.data(), static_cast<int>(d.size()));

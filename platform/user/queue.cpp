@@ -204,9 +204,9 @@ void HandleButton(const Event& ev, bool down) {
     QueueMouse(msg, static_cast<UINT>(msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE), target, hit, ev.x, ev.y);
 }
 
-void HandleCloseRequest() {
+void HandleCloseRequest(HWND target) {
     UserState& s = State();
-    HWND target = s.active;
+    if (!target) target = s.active;
     if (!target)
         for (HWND z : s.zorder)
             if (IsWindowVisible(z)) {
@@ -293,6 +293,13 @@ void DrainBackend() {
     while (Display().PollEvent(ev)) ProcessBackendEvent(ev);
 }
 
+// A focus loss that no gain of another of our windows followed: the desktop has it now.
+void SettleFocus() {
+    if (!State().focusLossPending) return;
+    State().focusLossPending = false;
+    DeactivateApp();
+}
+
 }  // namespace
 
 void ProcessBackendEvent(const Event& ev) {
@@ -303,10 +310,30 @@ void ProcessBackendEvent(const Event& ev) {
     case EventType::MouseMove: HandleMouseMove(ev); break;
     case EventType::ButtonDown: HandleButton(ev, true); break;
     case EventType::ButtonUp: HandleButton(ev, false); break;
-    case EventType::FocusGained: ActivateApp(); break;
-    case EventType::FocusLost: DeactivateApp(); break;
-    case EventType::CloseRequest: HandleCloseRequest(); break;
-    case EventType::Expose: Damage({0, 0, Display().ScreenWidth(), Display().ScreenHeight()}); break;
+    case EventType::FocusGained:
+        State().focusLossPending = false;
+        if (HWND h = WindowOfNative(ev.window)) {
+            // One of several windows: the desktop gave it the focus.
+            if (!State().appActive) ActivateApp();
+            ActivateWindow(h, true);
+        } else {
+            ActivateApp();
+        }
+        break;
+    case EventType::FocusLost:
+        // When the focus only moves between our own windows, the gain follows at once.
+        if (ev.window)
+            State().focusLossPending = true;
+        else
+            DeactivateApp();
+        break;
+    case EventType::CloseRequest: HandleCloseRequest(WindowOfNative(ev.window)); break;
+    case EventType::Expose:
+        if (Window* w = Get(WindowOfNative(ev.window)))
+            Damage(w->rect);
+        else
+            Damage({0, 0, Display().ScreenWidth(), Display().ScreenHeight()});
+        break;
     case EventType::Terminate:
         State().quitPending = true;
         State().quitCode = 0;
@@ -368,6 +395,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     for (;;) {
         FlushScreen();
         DrainBackend();
+        SettleFocus();
         if (Take(*msg, hwnd, first, last, true)) break;
         FlushScreen();
         Event ev;
@@ -381,6 +409,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     if (!msg) return FALSE;
     FlushScreen();
     DrainBackend();
+    SettleFocus();
     if (!Take(*msg, hwnd, first, last, (flags & PM_REMOVE) != 0)) return FALSE;
     State().current = *msg;
     return TRUE;

@@ -51,6 +51,7 @@ struct Window {
     HMENU sysMenu = 0;
     // The built-in controls keep their state here; shared so that a handler can keep it alive
     // while a notification it sent destroys the window.
+    int native = 0;  // the display's own window for this top-level window, when it has one
     std::shared_ptr<void> controlData;
 };
 
@@ -76,6 +77,10 @@ struct HookEntry {
     int16_t id;
     HOOKPROC proc;
 };
+
+// How top-level windows reach the display: composed into one screen-wide surface (saver
+// mode, and any display without windows of its own), or each in a window of its own.
+enum class Presentation : uint8_t { Undecided, Screen, Windows };
 
 class UserState {
 public:
@@ -103,6 +108,8 @@ public:
     uint16_t keyState[256] = {};      // as the input taken in so far leaves the keys
     uint16_t messageKeys[256] = {};   // as they were for the input message in hand
     std::vector<IRect> damage;  // screen coordinates, waiting to be composed and presented
+    Presentation presentation = Presentation::Undecided;
+    bool focusLossPending = false;  // the display window lost the focus, maybe to another of ours
     uint64_t timerMessages = 0;  // WM_TIMER messages taken from the queue
     uint64_t firstPresentMs = 0;  // backend clock at the first present, 0 before it
 
@@ -124,6 +131,13 @@ IRect ScreenRectOf(const Window& w);  // whole window, screen coordinates
 bool IsVisibleOnScreen(const Window& w);
 
 void Damage(const IRect& screenRect);
+// The display's own windows of top-level windows: made when one shows, moved with it, raised
+// in z-order, and closed when it hides or goes.
+void ShowNative(Window& w);
+void HideNative(Window& w);
+void PlaceNative(Window& w);
+void RaiseNatives();
+HWND WindowOfNative(int native);
 void FlushScreen();  // compose the damage and present it
 void PlaceInZOrder(HWND hwnd);
 void RemoveFromZOrder(HWND hwnd);

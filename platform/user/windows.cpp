@@ -89,6 +89,8 @@ void ResetForTests() {
     std::memset(s.messageKeys, 0, sizeof s.messageKeys);
     s.damage.clear();
     s.timerMessages = 0;
+    s.presentation = Presentation::Undecided;
+    s.focusLossPending = false;
     s.firstPresentMs = 0;
     ForgetSystemBrushes();
     RegisterBuiltinClasses();
@@ -316,6 +318,7 @@ BOOL DestroyWindow(HWND hwnd) {
         if (!w) return TRUE;
     }
     if (IsVisibleOnScreen(*w)) Damage(ScreenRectOf(*w));
+    HideNative(*w);
     bool wasActive = s.active == hwnd;
     HWND owner = w->owner;
     w->style &= ~WS_VISIBLE;
@@ -401,13 +404,17 @@ BOOL ShowWindow(HWND hwnd, int16_t cmd) {
     if (!w) return wasVisible;
     if (show) {
         w->style |= WS_VISIBLE;
-        if (!(w->style & WS_CHILD)) PlaceInZOrder(hwnd);
+        if (!(w->style & WS_CHILD)) {
+            PlaceInZOrder(hwnd);
+            ShowNative(*w);
+        }
         InvalidateTree(*w, {0, 0, w->rect.Width(), w->rect.Height()}, true);
         if (IsVisibleOnScreen(*w)) Damage(ScreenRectOf(*w));
         if (!(w->style & WS_CHILD) && cmd != SW_SHOWNA) ActivateWindow(hwnd, false);
     } else {
         if (IsVisibleOnScreen(*w)) Damage(ScreenRectOf(*w));
         w->style &= ~WS_VISIBLE;
+        HideNative(*w);
         UserState& s = State();
         if (s.focus && (s.focus == hwnd || TopLevelOf(s.focus) == hwnd) && (w->style & WS_CHILD)) SetFocus(0);
         if (s.active == hwnd) {
@@ -428,6 +435,7 @@ void MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     bool visible = IsVisibleOnScreen(*w);
     w->rect = {x, y, x + std::max<int>(0, width), y + std::max<int>(0, height)};
     bool resized = old.Width() != w->rect.Width() || old.Height() != w->rect.Height();
+    if (!(w->style & WS_CHILD)) PlaceNative(*w);
     if (resized && !(w->style & WS_CHILD)) {
         RecreateSurface(*w);
         InvalidateTree(*w, {0, 0, w->rect.Width(), w->rect.Height()}, true);

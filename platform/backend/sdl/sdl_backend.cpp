@@ -182,6 +182,7 @@ void SdlBackend::EnsureWindow() {
 }
 
 SdlBackend::~SdlBackend() {
+    for (auto& [id, n] : natives_) SDL_DestroyWindow(n.window);
     if (bridge_) SDL_FreeSurface(bridge_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -255,11 +256,14 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         out.type = EventType::Text;
         return n > 0;
     }
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+        int ox = 0, oy = 0;
+        out.window = NativeOf(in.motion.windowID, ox, oy);
         out.type = EventType::MouseMove;
-        out.x = in.motion.x;
-        out.y = in.motion.y;
+        out.x = in.motion.x + ox;
+        out.y = in.motion.y + oy;
         return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         switch (in.button.button) {
@@ -269,10 +273,30 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         default: return false;
         }
         out.type = in.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
-        out.x = in.button.x;
-        out.y = in.button.y;
+        {
+            int ox = 0, oy = 0;
+            out.window = NativeOf(in.button.windowID, ox, oy);
+            out.x = in.button.x + ox;
+            out.y = in.button.y + oy;
+            // While a button is held over one of several windows, its motion keeps coming
+            // here wherever the pointer goes (dragging a caption, say).
+            buttonsDown_ = std::max(0, buttonsDown_ + (in.type == SDL_MOUSEBUTTONDOWN ? 1 : -1));
+            if (out.window) SDL_CaptureMouse(buttonsDown_ > 0 ? SDL_TRUE : SDL_FALSE);
+        }
         return true;
-    case SDL_WINDOWEVENT:
+    case SDL_WINDOWEVENT: {
+        int ox = 0, oy = 0;
+        out.window = NativeOf(in.window.windowID, ox, oy);
+        if (out.window) {
+            switch (in.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
+            case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
+            default: return false;
+            }
+        }
         switch (in.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
         case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
@@ -289,6 +313,7 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
             return true;
         default: return false;
         }
+    }
     case SDL_QUIT: out.type = EventType::CloseRequest; return true;
     default: return false;
     }
@@ -329,16 +354,109 @@ bool SdlBackend::PollEvent(Event& out) {
 void SdlBackend::GetPointer(int& x, int& y) {
     // The global query is stale when another client moves the pointer; the window's own
     // state is current once the pending motion has been read.
-    EnsureWindow();
     SDL_PumpEvents();
-    SDL_GetMouseState(&x, &y);
+    if (natives_.empty()) {
+        EnsureWindow();
+        SDL_GetMouseState(&x, &y);
+        return;
+    }
+    // Over one of several windows the window's own state is current; elsewhere only the
+    // global query knows.
+    SDL_Window* over = SDL_GetMouseFocus();
+    int ox = 0, oy = 0;
+    if (over && NativeOf(SDL_GetWindowID(over), ox, oy)) {
+        SDL_GetMouseState(&x, &y);
+        x += ox;
+        y += oy;
+        return;
+    }
+    SDL_GetGlobalMouseState(&x, &y);
 }
 
 void SdlBackend::WarpPointer(int x, int y) {
-    EnsureWindow();
     x = std::clamp(x, 0, std::max(width_ - 1, 0));
     y = std::clamp(y, 0, std::max(height_ - 1, 0));
+    if (!natives_.empty()) {
+        SDL_WarpMouseGlobal(x_ + x, y_ + y);
+        return;
+    }
+    EnsureWindow();
     if (window_) SDL_WarpMouseInWindow(window_, x, y);
+}
+
+int SdlBackend::NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const {
+    for (const auto& [id, n] : natives_)
+        if (SDL_GetWindowID(n.window) == sdlWindowId) {
+            originX = n.rect.left;
+            originY = n.rect.top;
+            return id;
+        }
+    return 0;
+}
+
+int SdlBackend::OpenWindow(const IRect& r) {
+    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left, y_ + r.top, std::max(1, r.Width()),
+                                     std::max(1, r.Height()), SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+    if (!w) return 0;
+    SDL_StartTextInput();
+    int id = nextNative_++;
+    natives_[id] = {w, r};
+    return id;
+}
+
+void SdlBackend::PlaceWindow(int id, const IRect& r) {
+    auto it = natives_.find(id);
+    if (it == natives_.end()) return;
+    Native& n = it->second;
+    if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height())
+        SDL_SetWindowSize(n.window, std::max(1, r.Width()), std::max(1, r.Height()));
+    if (r.left != n.rect.left || r.top != n.rect.top) SDL_SetWindowPosition(n.window, x_ + r.left, y_ + r.top);
+    n.rect = r;
+}
+
+void SdlBackend::CloseWindow(int id) {
+    auto it = natives_.find(id);
+    if (it == natives_.end()) return;
+    SDL_DestroyWindow(it->second.window);
+    natives_.erase(it);
+}
+
+void SdlBackend::RaiseWindow(int id, bool focus) {
+    auto it = natives_.find(id);
+    if (it == natives_.end()) return;
+    SDL_RaiseWindow(it->second.window);
+    if (focus) SDL_SetWindowInputFocus(it->second.window);
+}
+
+void SdlBackend::PresentWindow(int id, const Surface& pixels, const IRect* rects, int count) {
+    auto it = natives_.find(id);
+    if (it == natives_.end()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
+    if (!target) return;
+    const Uint32 format = target->format->format;
+    bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* source = direct ? nullptr
+                                 : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.Pixels()), pixels.Width(),
+                                                                      pixels.Height(), 32, pixels.Stride() * 4,
+                                                                      SDL_PIXELFORMAT_RGB888);
+    std::vector<SDL_Rect> list;
+    IRect bounds{0, 0, std::min(pixels.Width(), target->w), std::min(pixels.Height(), target->h)};
+    for (int i = 0; i < count; ++i) {
+        IRect r = rects[i].Intersect(bounds);
+        if (r.Empty()) continue;
+        SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
+        if (direct) {
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch + r.left * 4,
+                            pixels.Row(y) + r.left, static_cast<size_t>(r.Width()) * 4);
+        } else if (source) {
+            SDL_Rect dr = sr;
+            SDL_BlitSurface(source, &sr, target, &dr);
+        }
+        list.push_back(sr);
+    }
+    if (source) SDL_FreeSurface(source);
+    if (!list.empty()) SDL_UpdateWindowSurfaceRects(it->second.window, list.data(), static_cast<int>(list.size()));
 }
 
 void SdlBackend::SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

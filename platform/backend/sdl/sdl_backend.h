@@ -3,6 +3,7 @@
 // cost), with the keyboard grabbed and the pointer hidden.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,13 @@ public:
     void WarpPointer(int x, int y) override;
     void SetPointerVisible(bool visible) override;
 
+    bool SupportsWindows() const override { return true; }
+    int OpenWindow(const IRect& screenRect) override;
+    void PlaceWindow(int id, const IRect& screenRect) override;
+    void CloseWindow(int id) override;
+    void RaiseWindow(int id, bool focus) override;
+    void PresentWindow(int id, const Surface& pixels, const IRect* rects, int count) override;
+
     // Which SDL video driver is in use ("x11" or "wayland").
     const char* DriverName() const;
 
@@ -47,6 +55,9 @@ private:
     // anything (a second instance, say) never flashes a window on the screen.
     void EnsureWindow();
     bool AttachSurface();
+    // The native window an SDL window id belongs to (0 for the screen-wide one or none), and
+    // where that window's top-left corner is on the screen.
+    int NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const;
     // Turns an SDL event into ours; false for the ones the platform does not use.
     bool Translate(const SDL_Event& in, Event& out);
 
@@ -57,6 +68,13 @@ private:
     bool direct_ = false;  // screen_ wraps the window surface's own pixels
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the primary display's desktop
     bool windowFailed_ = false;
+    struct Native {
+        SDL_Window* window = nullptr;
+        IRect rect;
+    };
+    std::map<int, Native> natives_;  // the windows of top-level windows, when not screen-wide
+    int nextNative_ = 1;
+    int buttonsDown_ = 0;
 };
 
 }  // namespace plat
