@@ -44,10 +44,9 @@ LRESULT Create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
 
-    HGDIOBJ previous = SelectObject(SaverCanvas.scratchDC, defaultBitmap);
+    SelectObject(SaverCanvas.scratchDC, defaultBitmap);
     SaverCanvas.scratchBitmap = CreateCompatibleBitmap(SaverCanvas.scratchDC, kScratchSize, kScratchSize);
     SelectObject(SaverCanvas.scratchDC, SaverCanvas.scratchBitmap);
-    (void)previous;
     if (defaultBitmap) DeleteObject(defaultBitmap);
 
     for (HDC hdc : {SaverCanvas.windowDC, SaverCanvas.backDC, SaverCanvas.scratchDC}) {

@@ -89,7 +89,7 @@ void ChangeColor(HWND dlg) {
     }
 }
 
-BOOL CountBar(HWND dlg, WPARAM code, LPARAM lParam) {
+BOOL CountBar(WPARAM code, LPARAM lParam) {
     HWND bar = static_cast<HWND>(HIWORD(lParam));
     int16_t minPos = 0, maxPos = 100;
     GetScrollRange(bar, SB_CTL, &minPos, &maxPos);
@@ -108,7 +108,6 @@ BOOL CountBar(HWND dlg, WPARAM code, LPARAM lParam) {
     case SB_RIGHT: pos = maxPos; break;
     default: pos = start; break;
     }
-    (void)dlg;
     SetScrollPos(bar, SB_CTL, pos, TRUE);
     return 0;
 }
@@ -134,7 +133,7 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dlg, UINT msg, WPARAM wParam, LPAR
         case kChangeColorButton: ChangeColor(dlg); return 1;
         default: return 0;
         }
-    case WM_HSCROLL: return CountBar(dlg, wParam, lParam);
+    case WM_HSCROLL: return CountBar(wParam, lParam);
     case WM_CTLCOLOR:
         if (static_cast<HWND>(LOWORD(lParam)) == GetDlgItem(dlg, kSwatch)) return static_cast<BOOL>(SwatchColor());
         return 0;

@@ -76,9 +76,8 @@ HWND KeyboardTarget(bool& sys) {
 
 void QueueKey(const Event& ev, bool down) {
     SetKeyDown(ev.vk, down);
-    if (ev.vk == VK_SHIFT || ev.vk == VK_CONTROL || ev.vk == VK_MENU) {
-        // keep both the generic and the state the event reports in step
-    }
+    // The modifiers follow what the display reports with each key, so a release missed
+    // while another window had the focus does not leave a key held here.
     bool alt = (ev.mods & kModAlt) != 0;
     SetKeyDown(VK_MENU, alt || (ev.vk == VK_MENU && down));
     SetKeyDown(VK_SHIFT, (ev.mods & kModShift) || (ev.vk == VK_SHIFT && down));

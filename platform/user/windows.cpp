@@ -453,10 +453,8 @@ void MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
         Damage(ScreenRectOf(*w));
     }
     if (old.left != w->rect.left || old.top != w->rect.top) {
-        IRect c = ClientRectInWindow(*w);
         int cx, cy;
         ClientOriginOnScreen(*w, cx, cy);
-        (void)c;
         SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(cx, cy));
     }
     if (resized) {

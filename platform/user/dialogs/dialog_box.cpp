@@ -48,6 +48,12 @@ IRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY) {
     return {left, top, left + cx * baseX / 4, top + cy * baseY / 8};
 }
 
+bool IsDefaultPushButtonItem(const ItemLayout& item) {
+    return lstrcmpi(item.className.c_str(), "button") == 0 && (item.style & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+}  // namespace
+
 DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner) {
     DialogLayout layout;
     layout.style = t.style;
@@ -76,12 +82,6 @@ DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner) {
     }
     return layout;
 }
-
-bool IsDefaultPushButtonItem(const ItemLayout& item) {
-    return lstrcmpi(item.className.c_str(), "button") == 0 && (item.style & 0x0F) == BS_DEFPUSHBUTTON;
-}
-
-}  // namespace
 
 IRect WindowRectForClient(DWORD style, int x, int y, int clientWidth, int clientHeight) {
     DWORD exStyle = (style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;

@@ -10,6 +10,10 @@
 #include "platform/core/geometry.h"
 #include "platform/win16.h"
 
+namespace plat {
+struct DialogTemplate;
+}
+
 namespace plat::user::dialogs {
 
 // The class names of dialog windows and of the system-menu popup.
@@ -53,6 +57,10 @@ struct DialogLayout {
     int baseX = 6, baseY = 13;
     std::vector<ItemLayout> items;
 };
+
+// A template laid out in pixels with its font's base units, placed relative to the owner's
+// client area (or the screen with DS_ABSALIGN) and kept on the screen.
+DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner);
 
 // Creates the dialog window with its controls and sends WM_INITDIALOG (with `initParam`);
 // 0 when the dialog or one of its controls cannot be made. The dialog stays hidden unless
