@@ -56,16 +56,6 @@ void PushInput(const MSG& m) {
     s.input.push_back(in);
 }
 
-WPARAM MouseKeyFlags() {
-    WPARAM f = 0;
-    if (KeyIsDown(VK_LBUTTON)) f |= MK_LBUTTON;
-    if (KeyIsDown(VK_RBUTTON)) f |= MK_RBUTTON;
-    if (KeyIsDown(VK_MBUTTON)) f |= MK_MBUTTON;
-    if (KeyIsDown(VK_SHIFT)) f |= MK_SHIFT;
-    if (KeyIsDown(VK_CONTROL)) f |= MK_CONTROL;
-    return f;
-}
-
 HWND KeyboardTarget(bool& sys) {
     UserState& s = State();
     if (s.focus && IsWindow(s.focus)) return s.focus;
@@ -106,31 +96,27 @@ void QueueText(const Event& ev) {
     for (unsigned char c : ansi) PushInput(MakeMsg(target, sys ? WM_SYSCHAR : WM_CHAR, c, 1));
 }
 
-// The window that mouse input at a screen point goes to, and the hit-test code there.
-HWND MouseTarget(int x, int y, LRESULT& hit) {
-    UserState& s = State();
-    hit = 1;  // HTCLIENT
-    if (s.capture && IsWindow(s.capture)) return s.capture;
-    HWND h = WindowFromPoint({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-    if (!h) return 0;
-    hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y));
-    return h;
-}
-
 constexpr LRESULT kHtClient = 1;
 constexpr LRESULT kMaNoActivate = 3;
 
-void QueueMouse(UINT clientMsg, UINT ncMsg, HWND target, LRESULT hit, int x, int y) {
-    Window* w = Get(target);
-    if (!w) return;
+WPARAM MouseKeyFlags(const std::array<uint16_t, 256>& keys) {
+    auto down = [&](int vk) { return (keys[static_cast<size_t>(vk)] & 0x8000) != 0; };
+    WPARAM f = 0;
+    if (down(VK_LBUTTON)) f |= MK_LBUTTON;
+    if (down(VK_RBUTTON)) f |= MK_RBUTTON;
+    if (down(VK_MBUTTON)) f |= MK_MBUTTON;
+    if (down(VK_SHIFT)) f |= MK_SHIFT;
+    if (down(VK_CONTROL)) f |= MK_CONTROL;
+    return f;
+}
+
+void PushMouse(UINT msg, const Event& ev) {
     UserState& s = State();
-    if (hit == kHtClient || s.capture == target) {
-        int cx, cy;
-        ClientOriginOnScreen(*w, cx, cy);
-        PushInput(MakeMsg(target, clientMsg, MouseKeyFlags(), MAKELPARAM(x - cx, y - cy)));
-    } else if (ncMsg) {
-        PushInput(MakeMsg(target, ncMsg, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
-    }
+    InputMessage in{MakeMsg(0, msg, 0, 0), {}, true};
+    in.msg.time = static_cast<DWORD>(ev.timeMs);
+    in.msg.pt = {static_cast<int16_t>(ev.x), static_cast<int16_t>(ev.y)};
+    std::copy(std::begin(s.keyState), std::end(s.keyState), in.keys.begin());
+    s.input.push_back(in);
 }
 
 // A click on a disabled window (the owner of a modal dialog) beeps and brings its enabled
@@ -150,17 +136,72 @@ bool RedirectDisabled(HWND& target) {
     return true;
 }
 
+// Turns waiting mouse input into the message for the window it reaches now; false when it
+// reaches none. `taking` does what taking it does: the cursor, activation, double clicks.
+bool ResolveMouse(const InputMessage& in, MSG& out, bool taking) {
+    UserState& s = State();
+    int x = in.msg.pt.x, y = in.msg.pt.y;
+    UINT msg = in.msg.message;
+    bool move = msg == WM_MOUSEMOVE;
+    bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    LRESULT hit = kHtClient;
+    HWND target = s.capture && IsWindow(s.capture) ? s.capture : 0;
+    if (!target) {
+        target = WindowFromPoint({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        if (!target) return false;
+        hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    }
+    if (taking && (move || down)) {
+        SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, msg));
+        if (!IsWindow(target)) return false;
+    }
+    if (down && taking) {
+        if (s.capture != target && RedirectDisabled(target)) return false;
+        HWND top = TopLevelOf(target);
+        // Menu popups take clicks without taking the activation.
+        if (top && s.active != top && SendMessage(top, WM_MOUSEACTIVATE, s.active, MAKELPARAM(hit, msg)) != kMaNoActivate)
+            ActivateWindow(top, true);
+        if (!IsWindow(target)) return false;
+        Window* w = Get(target);
+        if (w && (w->cls->style & CS_DBLCLKS) && s.lastClickMsg == msg && s.lastClickHwnd == target &&
+            in.msg.time - s.lastClickTime <= kDoubleClickMs && std::abs(x - s.lastClickX) <= kDoubleClickSlop &&
+            std::abs(y - s.lastClickY) <= kDoubleClickSlop) {
+            msg = msg + 2;  // the button's double-click message
+            s.lastClickMsg = 0;
+        } else {
+            s.lastClickMsg = msg;
+            s.lastClickTime = in.msg.time;
+            s.lastClickX = x;
+            s.lastClickY = y;
+            s.lastClickHwnd = target;
+        }
+    } else if (!IsWindowEnabled(target) && s.capture != target) {
+        return false;
+    }
+    Window* w = Get(target);
+    if (!w) return false;
+    out = in.msg;
+    out.hwnd = target;
+    if (hit == kHtClient || s.capture == target) {
+        int cx, cy;
+        ClientOriginOnScreen(*w, cx, cy);
+        out.message = msg;
+        out.wParam = MouseKeyFlags(in.keys);
+        out.lParam = MAKELPARAM(x - cx, y - cy);
+    } else {
+        out.message = msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        out.wParam = static_cast<WPARAM>(hit);
+        out.lParam = MAKELPARAM(x, y);
+    }
+    return true;
+}
+
 void HandleMouseMove(const Event& ev) {
     UserState& s = State();
     if (ev.x == s.lastMouseX && ev.y == s.lastMouseY) return;  // no travel, no message
     s.lastMouseX = ev.x;
     s.lastMouseY = ev.y;
-    LRESULT hit;
-    HWND target = MouseTarget(ev.x, ev.y, hit);
-    if (!target) return;
-    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, WM_MOUSEMOVE));
-    if (!IsWindow(target) || (!IsWindowEnabled(target) && s.capture != target)) return;
-    QueueMouse(WM_MOUSEMOVE, WM_NCMOUSEMOVE, target, hit, ev.x, ev.y);
+    PushMouse(WM_MOUSEMOVE, ev);
 }
 
 void HandleButton(const Event& ev, bool down) {
@@ -170,37 +211,7 @@ void HandleButton(const Event& ev, bool down) {
     int vk = ev.button == kButtonLeft ? VK_LBUTTON : ev.button == kButtonRight ? VK_RBUTTON : VK_MBUTTON;
     SetKeyDown(static_cast<uint16_t>(vk), down);
     int base = ev.button == kButtonLeft ? WM_LBUTTONDOWN : ev.button == kButtonRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-    LRESULT hit;
-    HWND target = MouseTarget(ev.x, ev.y, hit);
-    if (!target) return;
-    UINT msg = static_cast<UINT>(down ? base : base + 1);
-    if (down) {
-        SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, msg));
-        if (!IsWindow(target)) return;
-        if (s.capture != target && RedirectDisabled(target)) return;
-        HWND top = TopLevelOf(target);
-        // Menu popups take clicks without taking the activation.
-        if (top && s.active != top &&
-            SendMessage(top, WM_MOUSEACTIVATE, s.active, MAKELPARAM(hit, msg)) != kMaNoActivate)
-            ActivateWindow(top, true);
-        if (!IsWindow(target)) return;
-        Window* w = Get(target);
-        if (w && (w->cls->style & CS_DBLCLKS) && s.lastClickMsg == msg && s.lastClickHwnd == target &&
-            ev.timeMs - s.lastClickTime <= kDoubleClickMs && std::abs(ev.x - s.lastClickX) <= kDoubleClickSlop &&
-            std::abs(ev.y - s.lastClickY) <= kDoubleClickSlop) {
-            msg = static_cast<UINT>(base + 2);
-            s.lastClickMsg = 0;
-        } else {
-            s.lastClickMsg = msg;
-            s.lastClickTime = ev.timeMs;
-            s.lastClickX = ev.x;
-            s.lastClickY = ev.y;
-            s.lastClickHwnd = target;
-        }
-    } else if (!IsWindowEnabled(target) && s.capture != target) {
-        return;
-    }
-    QueueMouse(msg, static_cast<UINT>(msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE), target, hit, ev.x, ev.y);
+    PushMouse(static_cast<UINT>(down ? base : base + 1), ev);
 }
 
 void HandleCloseRequest(HWND target) {
@@ -255,8 +266,29 @@ bool Take(MSG& out, HWND hwnd, UINT first, UINT last, bool remove) {
         if (remove) s.posted.erase(it);
         return true;
     }
-    for (auto it = s.input.begin(); it != s.input.end(); ++it) {
-        if (!Matches(it->msg, hwnd, first, last)) continue;
+    for (auto it = s.input.begin(); it != s.input.end();) {
+        if (it->mouse) {
+            // Mouse input is for whatever window it reaches, so a window filter passes it by.
+            bool inRange = (first == 0 && last == 0) || (it->msg.message >= first && it->msg.message <= last);
+            if (hwnd || !inRange) {
+                ++it;
+                continue;
+            }
+            MSG resolved;
+            InputMessage in = *it;
+            if (remove) it = s.input.erase(it);
+            if (!ResolveMouse(in, resolved, remove)) {
+                if (!remove) ++it;
+                continue;
+            }
+            out = resolved;
+            if (remove) std::copy(in.keys.begin(), in.keys.end(), std::begin(s.messageKeys));
+            return true;
+        }
+        if (!Matches(it->msg, hwnd, first, last)) {
+            ++it;
+            continue;
+        }
         out = it->msg;
         if (remove) {
             std::copy(it->keys.begin(), it->keys.end(), std::begin(s.messageKeys));

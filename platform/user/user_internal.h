@@ -71,6 +71,9 @@ struct Timer {
 struct InputMessage {
     MSG msg;
     std::array<uint16_t, 256> keys;
+    // Mouse input waits as its screen position (msg.pt) and button message: which window it
+    // goes to is decided when it is taken, as capture and windows are then.
+    bool mouse = false;
 };
 
 struct HookEntry {

@@ -195,6 +195,40 @@ TEST_F(Queue, KeyStateIsThatOfTheMessageInHand) {
     EXPECT_EQ(shift, (std::vector<bool>{true, true, false}));
 }
 
+LRESULT CALLBACK CapturingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN) g_seen.push_back({hwnd, msg, wParam, lParam, false});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Queue, MouseInputGoesWhereCaptureIsWhenItIsTaken) {
+    MakeWindow();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CapturingProc;
+    wc.hInstance = plat::ranges::kInstanceHandle;
+    wc.lpszClassName = "QueueCapture";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND left = CreateWindow("QueueCapture", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, plat::ranges::kInstanceHandle, nullptr);
+    HWND right = CreateWindow("QueueCapture", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, 0, 0, plat::ranges::kInstanceHandle, nullptr);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    g_seen.clear();
+    // The press and the drag arrive together; the drag still belongs to the pressed window.
+    uint64_t t = backend_->NowMs() + 1;
+    Script(plat::EventType::ButtonDown, t, 50, 50);
+    Script(plat::EventType::MouseMove, t, 250, 50);
+    backend_->Advance(2);
+    Pump(2);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[1].hwnd, left);
+    EXPECT_EQ(g_seen[1].msg, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(static_cast<int16_t>(LOWORD(g_seen[1].lParam)), 250);
+    EXPECT_EQ(g_seen[1].wParam & MK_LBUTTON, MK_LBUTTON);
+    ReleaseCapture();
+    DestroyWindow(left);
+    DestroyWindow(right);
+}
+
 TEST_F(Queue, TheDesktopsCloseRequestIsASystemCommand) {
     HWND hwnd = MakeWindow();
     Script(plat::EventType::CloseRequest, backend_->NowMs() + 1);
