@@ -178,12 +178,6 @@ void PlaceInZOrder(HWND hwnd) {
 
 void RemoveFromZOrder(HWND hwnd) { std::erase(State().zorder, hwnd); }
 
-bool HasPaintPending() {
-    bool any = false;
-    State().windows.ForEach([&](HWND, const Window& w) { any |= !w.update.Empty() && IsVisibleOnScreen(w); });
-    return any;
-}
-
 void InvalidateTree(Window& w, const IRect& windowRect, bool erase) {
     IRect r = windowRect.Intersect({0, 0, w.rect.Width(), w.rect.Height()});
     if (r.Empty()) return;

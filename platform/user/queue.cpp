@@ -383,14 +383,6 @@ void KillTimersOf(HWND hwnd) {
     std::erase_if(State().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
-bool PumpOne() {
-    MSG m;
-    if (!GetMessage(&m, 0, 0, 0)) return false;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-    return true;
-}
-
 }  // namespace plat::user
 
 using namespace plat::user;

@@ -19,9 +19,7 @@ size_t LiveTimerCount();
 size_t LiveHookCount();
 size_t LiveClassCount();  // registered by the program, not the built-in ones
 
-// Built-in window classes register themselves through this at Boot.
-using ClassRegistrar = void (*)();
-void AddSystemClassRegistrar(ClassRegistrar registrar);
+// Registers one of the platform's own window classes (done for each at Boot).
 ATOM RegisterSystemClass(const WNDCLASS& wc);
 
 // Figures for measurements: timer messages taken so far, and the backend clock at the
@@ -29,7 +27,5 @@ ATOM RegisterSystemClass(const WNDCLASS& wc);
 uint64_t TimerMessageCount();
 uint64_t FirstPresentMs();
 
-// Pumps one message the way a message loop would; false when WM_QUIT arrived (tests).
-bool PumpOne();
 
 }  // namespace plat::user

@@ -149,7 +149,6 @@ void RecreateSurface(Window& w);
 // Queue internals.
 void ProcessBackendEvent(const Event& ev);
 uint64_t NextTimerDue();
-bool HasPaintPending();
 void KillTimersOf(HWND hwnd);
 
 // Activation and focus.

@@ -18,11 +18,6 @@ bool SameName(const std::string& a, const char* b) {
     return lstrcmpi(a.c_str(), b) == 0;
 }
 
-std::vector<ClassRegistrar>& Registrars() {
-    static std::vector<ClassRegistrar> r;
-    return r;
-}
-
 ATOM AddClass(const WNDCLASS& wc, bool system) {
     if (!wc.lpszClassName || !wc.lpfnWndProc) return 0;
     UserState& s = State();
@@ -55,8 +50,6 @@ UserState& State() {
 Window* Get(HWND hwnd) { return State().windows.Get(hwnd); }
 
 Backend& Display() { return *ActiveBackend(); }
-
-void AddSystemClassRegistrar(ClassRegistrar registrar) { Registrars().push_back(registrar); }
 
 ATOM RegisterSystemClass(const WNDCLASS& wc) { return AddClass(wc, true); }
 
@@ -94,7 +87,6 @@ void ResetForTests() {
     s.firstPresentMs = 0;
     ForgetSystemBrushes();
     RegisterBuiltinClasses();
-    for (ClassRegistrar r : Registrars()) r();
 }
 
 uint64_t TimerMessageCount() { return State().timerMessages; }
