@@ -7,11 +7,14 @@ set -u
 e2e_fresh_windir
 e2e_profile
 err=$(mktemp) && E2E_DIRS+=("$err")
-rc=0
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$MARIVELLE_BIN" /s 2>"$err" || rc=$?
-[ "$rc" = 0 ] || e2e_fail "without a display the saver exited with $rc"
-[ "$(wc -l <"$err")" = 1 ] || e2e_fail "without a display the saver printed: $(cat "$err")"
-grep -q "no display" "$err" || e2e_fail "the message does not say that no display is available: $(cat "$err")"
+# No display named, and one named that does not exist.
+for how in "-u DISPLAY" "DISPLAY=:59"; do
+    rc=0
+    env -u WAYLAND_DISPLAY $how timeout 10 "$MARIVELLE_BIN" /s 2>"$err" || rc=$?
+    [ "$rc" = 0 ] || e2e_fail "without a display ($how) the saver exited with $rc"
+    [ "$(wc -l <"$err")" = 1 ] || e2e_fail "without a display ($how) the saver printed: $(cat "$err")"
+    grep -q "no display available" "$err" || e2e_fail "the message does not say that no display is available: $(cat "$err")"
+done
 
 e2e_start_xvfb 640x480
 e2e_start_saver

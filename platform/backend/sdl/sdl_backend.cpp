@@ -120,9 +120,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // Nothing names a display: say so, rather than let SDL's probes print their own errors.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) {
-        error = "no display available (DISPLAY is not set)";
+        error = "DISPLAY is not set";
         return nullptr;
     }
+    // Without a Wayland display, X11 is the only real choice; asking for it alone keeps the
+    // other drivers' probes from printing messages of their own.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
@@ -130,7 +133,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!IsRealDriver(driver)) {
         // With no display SDL falls back to an invisible driver instead of failing.
-        error = std::string("no display available (SDL video driver \"") + (driver ? driver : "none") + "\")";
+        error = std::string("SDL found only its \"") + (driver ? driver : "no") + "\" video driver";
         SDL_Quit();
         return nullptr;
     }
