@@ -162,8 +162,7 @@ void SdlBackend::EnsureWindow() {
     if (window_ || windowFailed_) return;
     // Placed and sized by hand: without a window manager a full-screen request alone leaves
     // the window at its windowed size. Borderless and always on top covers the screen with
-    // or without one, and skips the full-screen switch, which costs about 100 ms before the
-    // first frame.
+    // or without one; the full-screen request follows the first frame (see Present).
     window_ = SDL_CreateWindow("Marivelle", x_, y_, width_, height_,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                    SDL_WINDOW_INPUT_FOCUS);
@@ -233,6 +232,15 @@ void SdlBackend::Present(const IRect* rects, int count) {
     }
     if (list.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, list.data(), static_cast<int>(list.size()));
+    framePresented_ = true;
+}
+
+void SdlBackend::AskFullScreen() {
+    // Once the first frame is up, ask a window manager for full-screen state too, so it lifts
+    // the window over its panels; the switch takes too long to make before the first frame.
+    if (fullScreenAsked_ || !framePresented_ || !window_) return;
+    fullScreenAsked_ = true;
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
@@ -323,6 +331,7 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
 }
 
 bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
+    AskFullScreen();
     SDL_Event e;
     for (;;) {
         int got;

@@ -54,6 +54,7 @@ private:
     // The window appears with the first thing drawn, so a program that ends before it shows
     // anything (a second instance, say) never flashes a window on the screen.
     void EnsureWindow();
+    void AskFullScreen();
     bool AttachSurface();
     // The native window an SDL window id belongs to (0 for the screen-wide one or none), and
     // where that window's top-left corner is on the screen.
@@ -68,6 +69,8 @@ private:
     bool direct_ = false;  // screen_ wraps the window surface's own pixels
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the primary display's desktop
     bool windowFailed_ = false;
+    bool fullScreenAsked_ = false;
+    bool framePresented_ = false;
     struct Native {
         SDL_Window* window = nullptr;
         IRect rect;
