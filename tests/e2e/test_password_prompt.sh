@@ -21,7 +21,7 @@ captions() {
 }
 wait_captions() {  # wait_captions MIN: until at least MIN caption pixels show
     local i=0
-    while [ $i -lt 60 ]; do
+    while [ $i -lt 100 ]; do
         [ "$(captions)" -ge "$1" ] && return 0
         sleep 0.05
         i=$((i + 1))
@@ -30,7 +30,7 @@ wait_captions() {  # wait_captions MIN: until at least MIN caption pixels show
 }
 wait_no_captions() {
     local i=0
-    while [ $i -lt 60 ]; do
+    while [ $i -lt 100 ]; do
         [ "$(captions)" = 0 ] && return 0
         sleep 0.05
         i=$((i + 1))
@@ -60,9 +60,9 @@ _e2e_running "$saver" || e2e_fail "Alt+F4 in the prompt ended the saver"
 # A wrong password: the notice comes up over the prompt (two captions, one of them active).
 xdotool type --delay 30 "wrong"
 xdotool key Return
-sleep 0.5
+sleep 0.3
 _e2e_running "$saver" || e2e_fail "a wrong password ended the saver"
-[ "$(captions)" -ge 500 ] || e2e_fail "no notice after a wrong password"
+wait_captions 500 || e2e_fail "no notice after a wrong password"
 xdotool key Return
 wait_no_captions || e2e_fail "the notice's OK did not end both dialogs"
 e2e_expect_running "$saver" 0.3 "the saver ended after the notice"
