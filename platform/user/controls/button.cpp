@@ -12,7 +12,6 @@ namespace plat::user::controls {
 
 namespace {
 
-constexpr LRESULT kHtTransparent = -1;
 constexpr WORD kStatePushed = 0x0004;
 constexpr WORD kStateFocus = 0x0008;
 constexpr UINT kTypeMask = 0x0F;
@@ -88,11 +87,7 @@ std::string Button::Text() const {
 }
 
 LRESULT Button::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<Button>(hwnd);
-    std::shared_ptr<Button> self = StateOf<Button>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &Button::OnMessage);
 }
 
 LRESULT Button::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

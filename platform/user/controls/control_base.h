@@ -29,6 +29,21 @@ inline void DetachState(HWND hwnd) {
     if (Window* w = Get(hwnd)) w->controlData.reset();
 }
 
+// The body of every control's window procedure: the state lives with the window from
+// WM_NCCREATE to WM_NCDESTROY, and each message goes to the control's own handler.
+template <class T>
+LRESULT DispatchToControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                          LRESULT (T::*handler)(UINT, WPARAM, LPARAM)) {
+    if (msg == WM_NCCREATE) AttachState<T>(hwnd);
+    std::shared_ptr<T> self = StateOf<T>(hwnd);
+    if (msg == WM_NCDESTROY) DetachState(hwnd);
+    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
+    return ((*self).*handler)(msg, wParam, lParam);
+}
+
+// The hit-test answer of controls that let clicks through to what lies under them.
+constexpr LRESULT kHtTransparent = -1;
+
 // Registers a built-in class with no background brush (the controls paint every pixel of
 // themselves) and the system cursor `cursor` (IDC_ARROW, IDC_IBEAM).
 void RegisterControlClass(const char* name, WNDPROC proc, LPCSTR cursor);

@@ -98,11 +98,7 @@ private:
 };
 
 LRESULT Edit::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<Edit>(hwnd);
-    std::shared_ptr<Edit> self = StateOf<Edit>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &Edit::OnMessage);
 }
 
 LRESULT Edit::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

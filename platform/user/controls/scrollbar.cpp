@@ -76,11 +76,7 @@ private:
 };
 
 LRESULT ScrollBar::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<ScrollBar>(hwnd);
-    std::shared_ptr<ScrollBar> self = StateOf<ScrollBar>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &ScrollBar::OnMessage);
 }
 
 LRESULT ScrollBar::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -12,7 +12,6 @@ namespace plat::user::controls {
 
 namespace {
 
-constexpr LRESULT kHtTransparent = -1;
 constexpr UINT kTypeMask = 0x1F;
 
 }  // namespace
@@ -39,11 +38,7 @@ private:
 };
 
 LRESULT Static::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<Static>(hwnd);
-    std::shared_ptr<Static> self = StateOf<Static>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &Static::OnMessage);
 }
 
 LRESULT Static::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
