@@ -12,9 +12,7 @@ namespace plat::comdlg {
 
 namespace {
 
-using plat::user::controls::AttachState;
-using plat::user::controls::DetachState;
-using plat::user::controls::StateOf;
+using plat::user::controls::DispatchToControl;
 
 constexpr int kArrowRoom = 10;  // right of the luminosity bar, where its arrow points from
 constexpr int kArrowDepth = 5;
@@ -86,11 +84,7 @@ private:
 };
 
 LRESULT Spectrum::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<Spectrum>(hwnd);
-    std::shared_ptr<Spectrum> self = StateOf<Spectrum>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &Spectrum::OnMessage);
 }
 
 LRESULT Spectrum::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

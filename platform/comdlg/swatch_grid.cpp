@@ -12,9 +12,7 @@ namespace plat::comdlg {
 
 namespace {
 
-using plat::user::controls::AttachState;
-using plat::user::controls::DetachState;
-using plat::user::controls::StateOf;
+using plat::user::controls::DispatchToControl;
 
 // Room around each box for the two rings of the selection frame and the focus rectangle.
 constexpr int kPadX = 4;
@@ -68,11 +66,7 @@ private:
 };
 
 LRESULT SwatchGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) AttachState<SwatchGrid>(hwnd);
-    std::shared_ptr<SwatchGrid> self = StateOf<SwatchGrid>(hwnd);
-    if (msg == WM_NCDESTROY) DetachState(hwnd);
-    if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
+    return DispatchToControl(hwnd, msg, wParam, lParam, &SwatchGrid::OnMessage);
 }
 
 LRESULT SwatchGrid::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -141,19 +141,12 @@ protected:
         ev.y = y;
         Script(ev);
     }
-    void Press(int x, int y) {
+    void Press(int x, int y) { LeftButton(plat::EventType::ButtonDown, x, y); }
+    void Release(int x, int y) { LeftButton(plat::EventType::ButtonUp, x, y); }
+    void LeftButton(plat::EventType type, int x, int y) {
         MoveTo(x, y);
         plat::Event ev;
-        ev.type = plat::EventType::ButtonDown;
-        ev.button = plat::kButtonLeft;
-        ev.x = x;
-        ev.y = y;
-        Script(ev);
-    }
-    void Release(int x, int y) {
-        MoveTo(x, y);
-        plat::Event ev;
-        ev.type = plat::EventType::ButtonUp;
+        ev.type = type;
         ev.button = plat::kButtonLeft;
         ev.x = x;
         ev.y = y;
