@@ -16,6 +16,7 @@
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tool/options.h"
 #include "tool/tool.h"
 
 namespace tool {
@@ -164,32 +165,22 @@ void RunCase(const Case& c) {
 int RunBench(const std::vector<std::string>& args) {
     std::vector<Size> sizes;
     std::vector<int> rows;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "marivelle-tool: option '%s' needs a value (try --help)\n", args[i].c_str());
-            return 2;
-        }
-        const std::string& v = args[i + 1];
-        if (args[i] == "--size") {
-            Size s;
-            if (!ParseSize(v, s)) {
-                std::fprintf(stderr, "marivelle-tool: bad value '%s' for --size (try --help)\n", v.c_str());
-                return 2;
-            }
-            sizes.push_back(s);
-        } else if (args[i] == "--rows") {
-            long r;
-            if (!ParseInt(v, 0, 100, r)) {
-                std::fprintf(stderr, "marivelle-tool: bad value '%s' for --rows (try --help)\n", v.c_str());
-                return 2;
-            }
-            rows.push_back(static_cast<int>(r));
-        } else {
-            std::fprintf(stderr, "marivelle-tool: unknown option '%s' (try --help)\n", args[i].c_str());
-            return 2;
-        }
-        ++i;
-    }
+    // Each --size and --rows adds a case; every size runs with every row count.
+    const std::vector<Option> table = {
+        {"size", true, [&](const std::string& v) {
+             Size s;
+             if (!ParseSize(v, s)) return false;
+             sizes.push_back(s);
+             return true;
+         }},
+        {"rows", true, [&](const std::string& v) {
+             long r;
+             if (!ParseInt(v, 0, 100, r)) return false;
+             rows.push_back(static_cast<int>(r));
+             return true;
+         }},
+    };
+    if (int rc; !ParseOptions(args, table, rc)) return rc;
     if (sizes.empty()) sizes = {{640, 480}, {1920, 1080}};
     if (rows.empty()) rows = {1, 10, 50, 51, 100};
     for (const Size& s : sizes)

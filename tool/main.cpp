@@ -2,6 +2,8 @@
 // headless to list the dancers or render frames, scrambles a password for checks, and
 // runs the benchmarks.
 
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,18 +17,19 @@
 #include "platform/backend/headless/image_io.h"
 #include "platform/core/platform.h"
 #include "platform/kernel/codepage.h"
+#include "platform/main/program_info.h"
 #include "platform/profile/profile.h"
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tool/options.h"
 #include "tool/tool.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 const char kHelp[] =
     "usage: marivelle-tool COMMAND [OPTIONS]\n"
+    "       marivelle-tool --help | --version\n"
     "\n"
     "Commands:\n"
     "  settings                 print the saver's settings as it reads them\n"
@@ -43,13 +46,10 @@ const char kHelp[] =
     "                           time the animation tick against a memcpy floor and an\n"
     "                           SDL2 blitting peer\n"
     "\n"
+    "Options take their value as the next word or after '=' (--size=800x600).\n"
+    "\n"
     "The profile file is the saver's own: $MARIVELLE_WINDIR/control.ini, else\n"
     "$XDG_CONFIG_HOME/marivelle/control.ini, else ~/.config/marivelle/control.ini.\n";
-
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "marivelle-tool: %s (try --help)\n", message.c_str());
-    return kUsageError;
-}
 
 struct Options {
     tool::Size size;
@@ -63,58 +63,8 @@ struct Options {
     std::string out, gif;
 };
 
-// Parses the options a command allows; on error prints one line and returns false.
-bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed, Options& o,
-                  std::string& error) {
-    auto allowedHas = [&](const std::string& a) {
-        for (const auto& x : allowed)
-            if (x == a) return true;
-        return false;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!allowedHas(a)) {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-        bool flag = a == "--no-preroll" || a == "--prompt";
-        if (flag) {
-            if (a == "--no-preroll") o.preRoll = false;
-            if (a == "--prompt") o.prompt = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            error = "option '" + a + "' needs a value";
-            return false;
-        }
-        const std::string& v = args[++i];
-        bool ok = true;
-        if (a == "--size") {
-            ok = tool::ParseSize(v, o.size);
-            o.haveSize = ok;
-        } else if (a == "--rows") {
-            ok = tool::ParseInt(v, 0, 100, o.rows);
-        } else if (a == "--clock") {
-            ok = tool::ParseInt(v, 0, 4294967295L, o.clock);
-        } else if (a == "--ticks") {
-            ok = tool::ParseInt(v, 0, 10000000, o.ticks);
-        } else if (a == "--every") {
-            ok = tool::ParseInt(v, 1, 1000000, o.every);
-        } else if (a == "--out") {
-            o.out = v;
-        } else if (a == "--gif") {
-            o.gif = v;
-        }
-        if (!ok) {
-            error = "bad value '" + v + "' for " + a;
-            return false;
-        }
-    }
-    return true;
-}
-
 int CmdSettings(const std::vector<std::string>& args) {
-    if (!args.empty()) return Usage("settings takes no options");
+    if (int rc; !tool::ParseOptions(args, {}, rc)) return rc;
     plat::BootHeadless(640, 480);
     AppInstance = 0x8001;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
@@ -130,9 +80,13 @@ int CmdSettings(const std::vector<std::string>& args) {
 
 int CmdDancers(const std::vector<std::string>& args) {
     Options o;
-    std::string error;
-    if (!ParseOptions(args, {"--size", "--rows", "--clock", "--no-preroll", "--ticks"}, o, error)) return Usage(error);
-    if (!o.haveSize || o.rows < 0 || o.clock < 0) return Usage("dancers needs --size, --rows and --clock");
+    const std::vector<tool::Option> table = {
+        tool::SizeValue("size", o.size, o.haveSize),   tool::IntValue("rows", 0, 100, o.rows),
+        tool::IntValue("clock", 0, 4294967295L, o.clock), tool::Flag("no-preroll", o.preRoll, false),
+        tool::IntValue("ticks", 0, 10000000, o.ticks),
+    };
+    if (int rc; !tool::ParseOptions(args, table, rc)) return rc;
+    if (!o.haveSize || o.rows < 0 || o.clock < 0) return tool::UsageError("dancers needs --size, --rows and --clock");
     if (!tool::StartSaverHeadless(o.size, static_cast<int>(o.rows), o.clock, o.preRoll)) {
         std::fprintf(stderr, "marivelle-tool: the saver window could not be created\n");
         return 1;
@@ -147,11 +101,15 @@ int CmdDancers(const std::vector<std::string>& args) {
 
 int CmdRender(const std::vector<std::string>& args) {
     Options o;
-    std::string error;
-    if (!ParseOptions(args, {"--size", "--rows", "--clock", "--ticks", "--out", "--gif", "--every", "--prompt"}, o, error))
-        return Usage(error);
+    const std::vector<tool::Option> table = {
+        tool::SizeValue("size", o.size, o.haveSize),     tool::IntValue("rows", 0, 100, o.rows),
+        tool::IntValue("clock", 0, 4294967295L, o.clock), tool::IntValue("ticks", 0, 10000000, o.ticks),
+        tool::TextValue("out", o.out),                    tool::TextValue("gif", o.gif),
+        tool::IntValue("every", 1, 1000000, o.every),     tool::Flag("prompt", o.prompt),
+    };
+    if (int rc; !tool::ParseOptions(args, table, rc)) return rc;
     if (!o.haveSize || o.rows < 0 || o.clock < 0 || o.ticks < 0 || o.out.empty())
-        return Usage("render needs --size, --rows, --clock, --ticks and --out");
+        return tool::UsageError("render needs --size, --rows, --clock, --ticks and --out");
     if (!tool::StartSaverHeadless(o.size, static_cast<int>(o.rows), o.clock, true)) {
         std::fprintf(stderr, "marivelle-tool: the saver window could not be created\n");
         return 1;
@@ -193,18 +151,18 @@ int CmdRender(const std::vector<std::string>& args) {
 }
 
 int CmdScramble(const std::vector<std::string>& args) {
-    if (!args.empty()) return Usage("scramble takes no options");
+    if (int rc; !tool::ParseOptions(args, {}, rc)) return rc;
     std::string line;
     if (!std::getline(std::cin, line)) line.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string ansi;
     if (!plat::Utf8ToAnsi(line.c_str(), ansi)) {
         std::fprintf(stderr, "marivelle-tool: the password has a character outside the Windows-1252 code page\n");
-        return kUsageError;
+        return tool::kUsageError;
     }
     if (ansi.size() > 20) {
         std::fprintf(stderr, "marivelle-tool: a password has at most 20 characters\n");
-        return kUsageError;
+        return tool::kUsageError;
     }
     plat::BootHeadless(64, 64);
     char buffer[21] = {};
@@ -217,21 +175,54 @@ int CmdScramble(const std::vector<std::string>& args) {
     return 0;
 }
 
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"settings", CmdSettings}, {"dancers", CmdDancers}, {"render", CmdRender},
+    {"scramble", CmdScramble}, {"bench", tool::RunBench},
+};
+
 }  // namespace
 
+namespace tool {
+
+void PrintHelp() { std::fputs(kHelp, stdout); }
+
+void PrintVersion() { std::printf("marivelle-tool (Marivelle) %s\n", plat::ProgramVersion()); }
+
+}  // namespace tool
+
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("no command given");
-    std::string cmd = args.front();
-    args.erase(args.begin());
-    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        std::fputs(kHelp, stdout);
+    // Options before the command are the tool's own; the first other word names the command.
+    static const struct option kToolOptions[] = {
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (;;) {
+        int c = getopt_long(argc, argv, "+:h", kToolOptions, nullptr);
+        if (c == -1) break;
+        if (c == 'h') {
+            tool::PrintHelp();
+            return 0;
+        }
+        if (c == 'V') {
+            tool::PrintVersion();
+            return 0;
+        }
+        if (optopt != 0) return tool::UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+        std::string word = argv[optind - 1];
+        return tool::UsageError("unknown option '" + word.substr(0, word.find('=')) + "'");
+    }
+    if (optind >= argc) return tool::UsageError("no command given");
+    std::string cmd = argv[optind];
+    std::vector<std::string> args(argv + optind + 1, argv + argc);
+    if (cmd == "help") {
+        tool::PrintHelp();
         return 0;
     }
-    if (cmd == "settings") return CmdSettings(args);
-    if (cmd == "dancers") return CmdDancers(args);
-    if (cmd == "render") return CmdRender(args);
-    if (cmd == "scramble") return CmdScramble(args);
-    if (cmd == "bench") return tool::RunBench(args);
-    return Usage("unknown command '" + cmd + "'");
+    for (const Command& c : kCommands)
+        if (cmd == c.name) return c.run(args);
+    return tool::UsageError("unknown command '" + cmd + "'");
 }

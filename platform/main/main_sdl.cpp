@@ -9,10 +9,32 @@
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/platform.h"
+#include "platform/main/program_info.h"
 #include "platform/profile/profile.h"
 #include "platform/user/user.h"
 
+namespace {
+
+const char kHelp[] =
+    "usage: marivelle /s | /c | [OTHER]\n"
+    "\n"
+    "  /s, -s, s   run the screen saver full-screen; input ends it, after the password\n"
+    "              when password protection is on\n"
+    "  /c, -c, c   open the settings, owned by the window that is active\n"
+    "  OTHER       anything else, nothing included: open the settings\n"
+    "  --help      print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Switches are compared whole, letter case ignored. The settings live in\n"
+    "$MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini, else\n"
+    "~/.config/marivelle/control.ini.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A deliberate extension of the saver's command line: no caller of a screen saver passes
+    // these two, and they must not open the settings.
+    if (plat::AnswerInfoOption(argc, argv, "marivelle", kHelp)) return 0;
     // The command-line text is what follows the program name, blanks between the words.
     std::string cmd;
     for (int i = 1; i < argc; ++i) {

@@ -20,6 +20,9 @@ for clock in 0 12345; do
     first=$("$tool" dancers --size 640x480 --rows 5 --clock $clock --no-preroll | head -1)
     [ "$first" = "0 0 -36 5 -1 2" ] || e2e_fail "dancer 0 at clock $clock: $first"
 done
+# Values after '=' mean what they mean as the next word.
+[ "$("$tool" dancers --size=640x480 --rows=5 --clock=0 --no-preroll)" = \
+  "$("$tool" dancers --no-preroll --clock 0 --rows 5 --size 640x480)" ] || e2e_fail "--opt=value differs from --opt value"
 lines=$("$tool" dancers --size 1920x1080 --rows 100 --clock 99 --ticks 3 | wc -l)
 [ "$lines" = 100 ] || e2e_fail "100 rows listed $lines dancers"
 
@@ -35,7 +38,8 @@ a=$(printf 'Secret\n' | "$tool" scramble) && b=$(printf 'sEcReT\n' | "$tool" scr
 
 for args in "" "bogus" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
     "dancers --size 640x480 --rows 101 --clock 0" "render --size 640x480 --rows 1 --clock 0 --ticks 1" \
-    "settings --extra" "bench --rows many"; do
+    "settings --extra" "settings extra" "bench --rows many" "bench --size=1x1" "dancers --no-preroll=1" \
+    "render --size" "dancers --bogus=3" "--bogus" "-x"; do
     err=$("$tool" $args 2>&1 >/dev/null)
     rc=$?
     [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
@@ -44,4 +48,12 @@ done
 printf 'x%.0s' $(seq 21) | "$tool" scramble >/dev/null 2>&1
 [ $? = 2 ] || e2e_fail "a 21-character password was accepted"
 "$tool" --help | grep -q "usage: marivelle-tool" || e2e_fail "--help"
+"$tool" render --help | grep -q "usage: marivelle-tool" || e2e_fail "render --help"
+# --help and --version answer before anything opens a display, for both programs.
+for prog in "$tool" "$MARIVELLE_BIN"; do
+    name=$(basename "$prog")
+    env -u DISPLAY "$prog" --version | grep -Eqx "$name \(Marivelle\) [0-9]+\.[0-9]+\.[0-9]+" ||
+        e2e_fail "$name --version: $(env -u DISPLAY "$prog" --version 2>&1)"
+    env -u DISPLAY "$prog" --help | grep -q "^usage: $name" || e2e_fail "$name --help"
+done
 echo "PASS"
