@@ -1,0 +1,137 @@
+// Every frame the saver shows, pinned by hash: the screen at each present, then the back
+// buffer and the scratch surface as the drawing calls left them. The hashes were taken from
+// the straightforward drawing code; a faster platform must show the same pixels.
+
+#include <cstring>
+#include <string>
+
+#include "password/scrambler.h"
+#include "platform/gdi/gdi_internal.h"
+#include "tests/saver_fixture.h"
+
+namespace {
+
+// FNV-1a over 64-bit words: fast enough to hash every frame of a 4K screen.
+class PixelHash {
+public:
+    void Add(const plat::Surface& s) {
+        for (int y = 0; y < s.Height(); ++y) {
+            const uint32_t* row = s.Row(y);
+            int x = 0;
+            for (; x + 1 < s.Width(); x += 2) Mix(uint64_t{row[x]} | uint64_t{row[x + 1]} << 32);
+            if (x < s.Width()) Mix(row[x]);
+        }
+    }
+    void Add(uint64_t v) { Mix(v); }
+    uint64_t value() const { return h_; }
+
+private:
+    void Mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001B3ull; }
+    uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+struct FrameCase {
+    int width, height;
+    int rows;
+    int ticks;  // animation ticks before the end (or before the wake-up input)
+    DWORD clock;
+    bool prompt;  // protection on: wake it, type a wrong password, dismiss the notice
+    uint64_t hash;
+};
+
+class FramePixels : public SaverFixture, public ::testing::WithParamInterface<FrameCase> {};
+
+// A copy of a memory DC's pixels, read through BitBlt as any other caller would.
+void HashDC(PixelHash& hash, HDC source, int16_t w, int16_t h) {
+    HDC copy = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(copy, w, h);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    hash.Add(*plat::gdi::SurfaceOfDC(copy));
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+}
+
+TEST_P(FramePixels, EveryFrameAsBefore) {
+    const FrameCase& c = GetParam();
+    Boot(c.width, c.height);
+    plat::SetCalendarClock(c.clock);
+    std::string profile = "[ScreenSaver.Marivelle]\r\nTrelvos=" + std::to_string(c.rows) + "\r\n";
+    if (c.prompt) {
+        char stored[21] = "SECRET";
+        ScramblePassword(stored);
+        profile += "PWProtected=1\r\nRefresh Speed=40\r\n[ScreenSaver]\r\nPassword=" + std::string(stored) + "\r\n";
+    }
+    WriteProfile(profile);
+
+    PixelHash hash;
+    int frames = 0;
+    bool promptSeen = false;
+    backend_->SetPresentHandler([&](plat::HeadlessBackend& b) {
+        ++frames;
+        if (GetActiveWindow() != SaverWindow) promptSeen = true;
+        hash.Add(b.Screen());
+    });
+    StartSaver();
+    ASSERT_TRUE(SaverWindow);
+    ASSERT_TRUE(RunTicks(c.ticks));
+    if (c.prompt) {
+        auto at = [&](plat::EventType type, uint64_t ms, uint16_t vk, const char* text = nullptr) {
+            plat::Event ev;
+            ev.type = type;
+            ev.vk = vk;
+            ev.timeMs = backend_->NowMs() + ms;
+            if (text) std::strncpy(ev.text, text, sizeof ev.text - 1);
+            backend_->Script(ev);
+        };
+        at(plat::EventType::KeyDown, 0, 'A');  // wakes the saver: the prompt
+        at(plat::EventType::KeyUp, 1, 'A');
+        at(plat::EventType::Text, 300, 0, "x");
+        at(plat::EventType::KeyDown, 400, VK_RETURN);  // wrong: the notice over the prompt
+        at(plat::EventType::KeyUp, 401, VK_RETURN);
+        at(plat::EventType::KeyDown, 800, VK_RETURN);  // dismissed: the saver goes on
+        at(plat::EventType::KeyUp, 801, VK_RETURN);
+        at(plat::EventType::Terminate, 1200, 0);
+        EXPECT_EQ(RunUntilQuit(), 0);
+        EXPECT_TRUE(promptSeen);
+        EXPECT_TRUE(IsWindow(SaverWindow));
+    }
+    hash.Add(static_cast<uint64_t>(frames));
+    HashDC(hash, SaverCanvas.backDC, ClientArea.width, ClientArea.height);
+    HashDC(hash, SaverCanvas.scratchDC, kScratchSize, kScratchSize);
+    backend_->SetPresentHandler(nullptr);
+    if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+    EXPECT_EQ(hash.value(), c.hash) << std::hex << "0x" << hash.value();
+}
+
+// Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
+// copies, the first frames and later ones, and the prompt and its notice over the saver.
+const FrameCase kCases[] = {
+    // width, height, rows, ticks, clock, prompt, hash
+    {640, 480, 0, 5, 1000, false, 0xfd6b775f53eddb45ull},
+    {640, 480, 1, 40, 1000, false, 0x3b624cf7d77c0fb1ull},
+    {640, 480, 5, 30, 77, false, 0xd96c4842ba87b497ull},
+    {800, 600, 10, 30, 1000, false, 0xfbd50d56e1112b23ull},
+    {800, 600, 25, 20, 123456, false, 0x17a01c1e2fe35113ull},
+    {800, 600, 50, 20, 1000, false, 0x9eac7051654e2846ull},
+    {800, 600, 51, 20, 1000, false, 0x751983153b9773a5ull},
+    {800, 600, 100, 20, 4000000000u, false, 0x426633feb959c34eull},
+    {1920, 1080, 49, 12, 1000, false, 0xd51dbf0bcde35aceull},
+    {1920, 1080, 50, 12, 99, false, 0xde4fdf3a75689176ull},
+    {1920, 1080, 51, 12, 99, false, 0x749fddeba626dad2ull},
+    {1920, 1080, 100, 12, 1000, false, 0x9ecf9ce7b822db10ull},
+    {3840, 2160, 100, 4, 1000, false, 0x3b4af4d4405cd80eull},
+    {3840, 2160, 30, 4, 5, false, 0xd88bbd75d8dffd50ull},
+    {640, 480, 100, 3, 1000, true, 0xf6e0ca92a425c746ull},
+    {1920, 1080, 20, 3, 1000, true, 0x9425bdc2e0e805d7ull},
+    {1920, 1080, 100, 2, 31337, true, 0x38d74beb99267475ull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramePixels, ::testing::ValuesIn(kCases), [](const auto& info) {
+    const FrameCase& c = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_rows" + std::to_string(c.rows) + "_ticks" +
+           std::to_string(c.ticks) + (c.prompt ? "_prompt" : "");
+});
+
+}  // namespace
