@@ -35,32 +35,8 @@ protected:
             windir_ = mkdtemp(tmpl);
         }
         setenv("MARIVELLE_WINDIR", windir_.c_str(), 1);
-        ResetSaverState();
         AppInstance = plat::ranges::kInstanceHandle;
         LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
-    }
-
-    // Everything the saver keeps process-wide starts at zero, as at program start.
-    static void ResetSaverState() {
-        SaverSettings = {};
-        SaverTexts = {};
-        SaverWindow = 0;
-        MouseAnchor = {};
-        MouseAnchorSet = 0;
-        ClosePending = 0;
-        HelpMessage = 0;
-        InvalidNoticeUp = 0;
-        InvalidNoticeDismissed = 0;
-        for (auto& s : SpriteSheet) s = {};
-        for (auto& d : Dancers) d = {};
-        SaverCanvas = {};
-        ClientArea = {};
-        DefaultDib = nullptr;
-        SaverPalette = 0;
-        DrawHeaderBlock = 0;
-        DrawHeader = nullptr;
-        tickPhase = 0;
-        PreRollSteps = 1000;
     }
 
     void WriteProfile(const std::string& text) {

@@ -1,6 +1,7 @@
 // The tick benchmark: one animation tick, composing the changed areas to the screen
 // surface included, against (a) a memcpy of the pixels that frame had to write and (b) a
-// peer that draws the same picture as an SDL2 program would, with colour-keyed blits.
+// peer that draws the same picture as an SDL2 program would, with colour-keyed blits. Each
+// case prints the hash of the picture it drew, which a case run alone must match.
 
 #include <SDL.h>
 
@@ -13,6 +14,7 @@
 
 #include "animation/animation.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -25,15 +27,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmupTicks = 60;
-constexpr int kSamples = 400;
+constexpr int kWarmupTicks = 30;
+constexpr long kDefaultTicks = 100;
+constexpr long kDefaultRepeat = 7;
 constexpr uint32_t kColorKey = 0x00FF00FF;
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// FNV-1a over the pixels, row by row (rows may be padded).
+uint64_t HashPixels(const plat::Surface& s) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int y = 0; y < s.Height(); ++y) {
+        const uint32_t* row = s.Row(y);
+        for (int x = 0; x < s.Width(); ++x) h = (h ^ row[x]) * 0x100000001B3ull;
+    }
+    return h;
 }
 
 // The sheets as an SDL program would keep them: one 32-bit sprite per pose, the mask's
@@ -77,11 +92,17 @@ struct Case {
     int rows;
 };
 
-void RunCase(const Case& c) {
-    if (!StartSaverHeadless(c.size, c.rows, 1000000, true)) {
-        std::printf("size=%dx%d rows=%d error=saver-window\n", c.size.width, c.size.height, c.rows);
-        return;
-    }
+// One sample: the saver started afresh, warmed up, then `ticks` ticks timed one by one.
+// Its figures are the medians over those ticks.
+struct Sample {
+    double tick = 0, peer = 0, floor = 0, vsPeer = 0, vsFloor = 0;
+    double presentedBytes = 0;
+    uint64_t hash = 0;
+    bool peerSame = false;
+};
+
+bool RunSample(const Case& c, int ticks, Sample& out) {
+    if (!StartSaverHeadless(c.size, c.rows, 1000000, true)) return false;
     auto* backend = static_cast<plat::HeadlessBackend*>(plat::ActiveBackend());
     const int W = c.size.width, H = c.size.height;
     for (int i = 0; i < kWarmupTicks; ++i) {
@@ -104,10 +125,10 @@ void RunCase(const Case& c) {
     std::memset(floorSrc, 1, frameBytes);
     std::memset(floorDst, 0, frameBytes);
 
-    std::vector<double> tick, floorUs, peer;
+    std::vector<double> tick, floorUs, peer, vsPeer, vsFloor, presented;
     std::vector<SDL_Rect> before(static_cast<size_t>(c.rows)), after(static_cast<size_t>(c.rows));
     int n = SaverSettings.dancerCount;
-    for (int s = 0; s < kSamples; ++s) {
+    for (int s = 0; s < ticks; ++s) {
         for (int i = 0; i < n; ++i) {
             const DANCER& d = Dancers[i];
             before[static_cast<size_t>(i)] = {d.x, d.y, SpriteSheet[d.pose & 3].frameWidth, SpriteSheet[d.pose & 3].frameHeight};
@@ -120,10 +141,12 @@ void RunCase(const Case& c) {
 
         size_t bytes = 0;
         for (const plat::IRect& r : backend->LastPresented()) bytes += static_cast<size_t>(r.Width()) * r.Height() * 4;
+        presented.push_back(static_cast<double>(bytes));
         auto f0 = Clock::now();
         std::memcpy(floorDst, floorSrc, bytes);
         auto f1 = Clock::now();
         floorUs.push_back(Micros(f1 - f0));
+        if (floorUs.back() > 0) vsFloor.push_back(tick.back() / floorUs.back());
 
         if (!havePeer) continue;
         for (int i = 0; i < n; ++i) {
@@ -148,16 +171,73 @@ void RunCase(const Case& c) {
         }
         auto p1 = Clock::now();
         peer.push_back(Micros(p1 - p0));
+        if (peer.back() > 0) vsPeer.push_back(tick.back() / peer.back());
     }
-    double t = Median(tick), f = Median(floorUs), p = Median(peer);
-    std::printf("size=%dx%d rows=%d tick_us=%.1f floor_us=%.1f peer_us=%.1f vs_peer=%.2f vs_floor=%.2f\n", W, H, c.rows, t,
-                f, p, p > 0 ? t / p : 0.0, f > 0 ? t / f : 0.0);
-    std::fflush(stdout);
+    out.tick = Median(tick);
+    out.floor = Median(floorUs);
+    out.peer = Median(peer);
+    out.vsPeer = Median(vsPeer);
+    out.vsFloor = Median(vsFloor);
+    out.presentedBytes = Median(presented);
+    // The picture: the back buffer, read back through a copy as any caller would read it.
+    HDC copy = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(copy, static_cast<int16_t>(W), static_cast<int16_t>(H));
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H), SaverCanvas.backDC, 0, 0, SRCCOPY);
+    const plat::Surface& back = *plat::gdi::SurfaceOfDC(copy);
+    out.hash = HashPixels(back);
+    // The peer drew the same picture when every pixel of its back buffer agrees.
+    out.peerSame = havePeer;
+    for (int y = 0; havePeer && y < H && out.peerSame; ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(peerBack->pixels) + y * peerBack->pitch);
+        out.peerSame = std::memcmp(p, back.Row(y), static_cast<size_t>(W) * 4) == 0;
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
     std::free(floorSrc);
     std::free(floorDst);
     SDL_FreeSurface(peerBack);
     SDL_FreeSurface(peerScreen);
     DestroyWindow(SaverWindow);
+    return true;
+}
+
+// Runs the case `repeat` times and prints the medians of the samples. Every sample starts
+// the saver afresh, so all must end on the same picture, the one a new process draws.
+bool RunCase(const Case& c, int ticks, int repeat) {
+    std::vector<Sample> samples;
+    for (int r = 0; r < repeat; ++r) {
+        Sample s;
+        if (!RunSample(c, ticks, s)) {
+            std::printf("size=%dx%d rows=%d error=saver-window\n", c.size.width, c.size.height, c.rows);
+            return false;
+        }
+        samples.push_back(s);
+    }
+    auto median = [&](double Sample::*field) {
+        std::vector<double> v;
+        for (const Sample& s : samples) v.push_back(s.*field);
+        return Median(v);
+    };
+    bool sameHash = true, peerSame = true;
+    for (const Sample& s : samples) {
+        sameHash = sameHash && s.hash == samples.front().hash;
+        peerSame = peerSame && s.peerSame;
+    }
+    std::printf(
+        "size=%dx%d rows=%d samples=%d ticks=%d tick_us=%.1f peer_us=%.1f floor_us=%.1f vs_peer=%.2f vs_floor=%.2f "
+        "presented_kb=%.0f hash=",
+        c.size.width, c.size.height, c.rows, repeat, kWarmupTicks + ticks, median(&Sample::tick),
+        median(&Sample::peer), median(&Sample::floor), median(&Sample::vsPeer), median(&Sample::vsFloor),
+        median(&Sample::presentedBytes) / 1024);
+    if (sameHash)
+        std::printf("%016llx", static_cast<unsigned long long>(samples.front().hash));
+    else
+        std::printf("differs-between-samples");
+    std::printf(" peer_picture=%s\n", peerSame ? "same" : "differs");
+    std::fflush(stdout);
+    return sameHash;
 }
 
 }  // namespace
@@ -165,6 +245,7 @@ void RunCase(const Case& c) {
 int RunBench(const std::vector<std::string>& args) {
     std::vector<Size> sizes;
     std::vector<int> rows;
+    long ticks = kDefaultTicks, repeat = kDefaultRepeat;
     // Each --size and --rows adds a case; every size runs with every row count.
     const std::vector<Option> table = {
         {"size", true, [&](const std::string& v) {
@@ -179,13 +260,16 @@ int RunBench(const std::vector<std::string>& args) {
              rows.push_back(static_cast<int>(r));
              return true;
          }},
+        IntValue("ticks", 1, 100000, ticks),
+        IntValue("repeat", 1, 1000, repeat),
     };
     if (int rc; !ParseOptions(args, table, rc)) return rc;
-    if (sizes.empty()) sizes = {{640, 480}, {1920, 1080}};
-    if (rows.empty()) rows = {1, 10, 50, 51, 100};
+    if (sizes.empty()) sizes = {{800, 600}, {1920, 1080}, {3840, 2160}};
+    if (rows.empty()) rows = {1, 10, 25, 50, 100};
+    bool consistent = true;
     for (const Size& s : sizes)
-        for (int r : rows) RunCase({s, r});
-    return 0;
+        for (int r : rows) consistent = RunCase({s, r}, static_cast<int>(ticks), static_cast<int>(repeat)) && consistent;
+    return consistent ? 0 : 1;
 }
 
 }  // namespace tool

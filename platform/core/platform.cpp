@@ -20,6 +20,7 @@ void Boot(std::unique_ptr<Backend> backend) {
     kernel::ResetForTests();
     profile::ClearOverrides();
     user::ResetForTests();  // again, so the built-in classes find a fresh GDI
+    ResetModuleState();
 }
 
 HeadlessBackend& BootHeadless(int width, int height) {

@@ -12,6 +12,7 @@ namespace plat {
 
 class HeadlessBackend;
 
+// Resets every subsystem and the module's own state (see ResetModuleState) onto `backend`.
 void Boot(std::unique_ptr<Backend> backend);
 HeadlessBackend& BootHeadless(int width, int height);
 
@@ -23,3 +24,7 @@ void SetCalendarClock(DWORD seconds);
 int16_t RunModule(const std::string& commandLine, bool previousInstanceRuns);
 
 }  // namespace plat
+
+// Defined by the module that is linked in: its process-wide state back to the values a new
+// process starts with. Boot calls it, as every boot stands for a fresh start.
+void ResetModuleState();

@@ -128,8 +128,8 @@ const FrameCase kCases[] = {
     {1920, 1080, 100, 2, 31337, true, 0x38d74beb99267475ull},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FramePixels, ::testing::ValuesIn(kCases), [](const auto& info) {
-    const FrameCase& c = info.param;
+INSTANTIATE_TEST_SUITE_P(Cases, FramePixels, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<FrameCase>& param) {
+    const FrameCase& c = param.param;
     return std::to_string(c.width) + "x" + std::to_string(c.height) + "_rows" + std::to_string(c.rows) + "_ticks" +
            std::to_string(c.ticks) + (c.prompt ? "_prompt" : "");
 });

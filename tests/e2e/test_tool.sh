@@ -36,9 +36,17 @@ work=$(mktemp -d) && E2E_DIRS+=("$work")
 a=$(printf 'Secret\n' | "$tool" scramble) && b=$(printf 'sEcReT\n' | "$tool" scramble) || e2e_fail "scramble failed"
 [ "$a" = "$b" ] && [ ${#a} = 12 ] || e2e_fail "scramble gave '$a' and '$b'"
 
+# Cases run one after another in one process draw what each draws in a process of its own.
+hashes() { sed -n 's/.*rows=\([0-9]*\) .* hash=\([^ ]*\).*/\1 \2/p'; }
+together=$("$tool" bench --size 320x240 --rows 60 --rows 5 --ticks 3 --repeat 2 | hashes)
+alone=$( ("$tool" bench --size 320x240 --rows 60 --ticks 3 --repeat 1 &&
+          "$tool" bench --size 320x240 --rows 5 --ticks 3 --repeat 1) | hashes)
+[ "$(printf '%s\n' "$together" | wc -l)" = 2 ] && [ "$together" = "$alone" ] ||
+    e2e_fail "bench pictures in one process '$together', alone '$alone'"
+
 for args in "" "bogus" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
     "dancers --size 640x480 --rows 101 --clock 0" "render --size 640x480 --rows 1 --clock 0 --ticks 1" \
-    "settings --extra" "settings extra" "bench --rows many" "bench --size=1x1" "dancers --no-preroll=1" \
+    "settings --extra" "settings extra" "bench --rows many" "bench --size=1x1" "bench --repeat 0" "dancers --no-preroll=1" \
     "render --size" "dancers --bogus=3" "--bogus" "-x"; do
     err=$("$tool" $args 2>&1 >/dev/null)
     rc=$?
