@@ -44,3 +44,42 @@ e2e_expect_exit() {
     [ "$rc" = 124 ] && e2e_fail "$3 (still running after 5 s)"
     [ "$rc" = "$2" ] || e2e_fail "$3 (exit code $rc, wanted $2)"
 }
+
+# A scratch directory for screenshots, removed at exit.
+E2E_WORK=$(mktemp -d) && E2E_DIRS+=("$E2E_WORK")
+
+# The active caption's dark blue shows while a prompt or notice is up: e2e_captions counts
+# its pixels on the screen now, e2e_wait_captions MIN waits until at least MIN show, and
+# e2e_wait_no_captions until none do (5 s at most).
+E2E_CAPTION=000080
+e2e_captions() {
+    e2e_screenshot "$E2E_WORK/now.png"
+    e2e_color_count "$E2E_WORK/now.png" "$E2E_CAPTION"
+}
+e2e_wait_captions() {
+    local i=0
+    while [ $i -lt 100 ]; do
+        [ "$(e2e_captions)" -ge "$1" ] && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+e2e_wait_no_captions() {
+    local i=0
+    while [ $i -lt 100 ]; do
+        [ "$(e2e_captions)" = 0 ] && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# e2e_password_profile PASSWORD [EXTRA_LINES...]: a protected profile with that password.
+e2e_password_profile() {
+    local stored
+    stored=$(printf '%s\n' "$1" | "${MARIVELLE_TOOL:?MARIVELLE_TOOL must name the tool binary}" scramble | sed 's/../\\x&/g')
+    shift
+    e2e_profile "PWProtected=1" "$@"
+    printf '[ScreenSaver]\r\nPassword=%b\r\n' "$stored" >>"$MARIVELLE_WINDIR/control.ini"
+}

@@ -8,41 +8,14 @@ set -u
 
 e2e_start_xvfb 800x600
 e2e_fresh_windir
-stored=$(printf 'Secret\n' | "$MARIVELLE_TOOL" scramble | sed 's/../\\x&/g')
-e2e_profile "PWProtected=1" "Trelvos=6"
-printf '[ScreenSaver]\r\nPassword=%b\r\n' "$stored" >>"$MARIVELLE_WINDIR/control.ini"
-work=$(mktemp -d) && E2E_DIRS+=("$work")
-
-# The active caption's dark blue shows while a prompt or notice is up.
-CAPTION=000080
-captions() {
-    e2e_screenshot "$work/now.png"
-    e2e_color_count "$work/now.png" "$CAPTION"
-}
-wait_captions() {  # wait_captions MIN: until at least MIN caption pixels show
-    local i=0
-    while [ $i -lt 100 ]; do
-        [ "$(captions)" -ge "$1" ] && return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
-wait_no_captions() {
-    local i=0
-    while [ $i -lt 100 ]; do
-        [ "$(captions)" = 0 ] && return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
+e2e_password_profile Secret "Trelvos=6"
+work=$E2E_WORK
 
 e2e_start_saver
 saver=$E2E_PID
 # Alt+F4 is a key press to the saver: it asks for the password instead of closing it.
 xdotool key alt+F4
-wait_captions 500 || e2e_fail "Alt+F4 did not bring up the prompt"
+e2e_wait_captions 500 || e2e_fail "Alt+F4 did not bring up the prompt"
 # The animation goes on behind the prompt.
 e2e_screenshot "$work/p1.png"
 sleep 0.3
@@ -55,30 +28,30 @@ sleep 0.3
 xdotool key ctrl+Escape
 sleep 0.3
 _e2e_running "$saver" || e2e_fail "Alt+F4 in the prompt ended the saver"
-[ "$(captions)" -ge 500 ] || e2e_fail "Alt+F4 or Ctrl+Esc closed the prompt"
+[ "$(e2e_captions)" -ge 500 ] || e2e_fail "Alt+F4 or Ctrl+Esc closed the prompt"
 
 # A wrong password: the notice comes up over the prompt (two captions, one of them active).
 xdotool type --delay 30 "wrong"
 xdotool key Return
 sleep 0.3
 _e2e_running "$saver" || e2e_fail "a wrong password ended the saver"
-wait_captions 500 || e2e_fail "no notice after a wrong password"
+e2e_wait_captions 500 || e2e_fail "no notice after a wrong password"
 xdotool key Return
-wait_no_captions || e2e_fail "the notice's OK did not end both dialogs"
+e2e_wait_no_captions || e2e_fail "the notice's OK did not end both dialogs"
 e2e_expect_running "$saver" 0.3 "the saver ended after the notice"
 
 # Esc in a fresh prompt keeps the saver.
 xdotool key space
-wait_captions 500 || e2e_fail "the next input did not bring up a fresh prompt"
+e2e_wait_captions 500 || e2e_fail "the next input did not bring up a fresh prompt"
 xdotool key Escape
-wait_no_captions || e2e_fail "Esc did not close the prompt"
+e2e_wait_no_captions || e2e_fail "Esc did not close the prompt"
 e2e_expect_running "$saver" 0.3 "Esc ended the saver"
 
 # A fresh, empty prompt takes the stored password in another case of letters.
 xdotool mousemove 10 10
 sleep 0.1
 xdotool mousemove 200 200
-wait_captions 500 || e2e_fail "pointer travel did not bring up the prompt"
+e2e_wait_captions 500 || e2e_fail "pointer travel did not bring up the prompt"
 xdotool type --delay 30 "sEcReT"
 xdotool key Return
 e2e_expect_exit "$saver" 0 "the right password did not end the saver"

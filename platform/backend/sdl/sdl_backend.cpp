@@ -4,6 +4,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/sdl/x11_desk.h"
 #include "platform/win16.h"
 
 namespace plat {
@@ -24,6 +26,9 @@ constexpr uint16_t kVkLeftWin = 0x5B, kVkRightWin = 0x5C, kVkApps = 0x5D;
 constexpr uint16_t kVkOemSemicolon = 0xBA, kVkOemPlus = 0xBB, kVkOemComma = 0xBC, kVkOemMinus = 0xBD,
                    kVkOemPeriod = 0xBE, kVkOemSlash = 0xBF, kVkOemBackquote = 0xC0, kVkOemOpenBracket = 0xDB,
                    kVkOemBackslash = 0xDC, kVkOemCloseBracket = 0xDD, kVkOemQuote = 0xDE, kVkOem102 = 0xE2;
+// Keys the old system had no code for (media keys, keys with no symbol on this layout) still
+// wake the saver: they all share this one.
+constexpr uint16_t kVkUnknown = 0xFF;
 
 uint16_t VirtualKeyFromSym(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));
@@ -85,13 +90,27 @@ uint16_t VirtualKeyFromSym(SDL_Keycode sym) {
 }
 
 // Layouts whose keys produce other characters (accented letters on a digit row, say) still
-// have the letter and digit keys where a US keyboard has them.
+// have the letter, digit and punctuation keys where a US keyboard has them.
 uint16_t VirtualKeyFromScancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<uint16_t>('A' + (sc - SDL_SCANCODE_A));
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<uint16_t>('1' + (sc - SDL_SCANCODE_1));
-    if (sc == SDL_SCANCODE_0) return '0';
-    if (sc == SDL_SCANCODE_NONUSBACKSLASH) return kVkOem102;
-    return 0;
+    switch (sc) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_NONUSBACKSLASH: return kVkOem102;
+    case SDL_SCANCODE_SEMICOLON: return kVkOemSemicolon;
+    case SDL_SCANCODE_EQUALS: return kVkOemPlus;
+    case SDL_SCANCODE_COMMA: return kVkOemComma;
+    case SDL_SCANCODE_MINUS: return kVkOemMinus;
+    case SDL_SCANCODE_PERIOD: return kVkOemPeriod;
+    case SDL_SCANCODE_SLASH: return kVkOemSlash;
+    case SDL_SCANCODE_GRAVE: return kVkOemBackquote;
+    case SDL_SCANCODE_LEFTBRACKET: return kVkOemOpenBracket;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return kVkOemBackslash;
+    case SDL_SCANCODE_RIGHTBRACKET: return kVkOemCloseBracket;
+    case SDL_SCANCODE_APOSTROPHE: return kVkOemQuote;
+    default: return kVkUnknown;
+    }
 }
 
 uint16_t Modifiers(Uint16 mod) {
@@ -100,6 +119,19 @@ uint16_t Modifiers(Uint16 mod) {
     if (mod & KMOD_CTRL) m |= kModCtrl;
     if (mod & KMOD_ALT) m |= kModAlt;
     return m;
+}
+
+// SDL_Init connects to the session bus (for input methods and screen-saver inhibition,
+// neither of which the saver uses). With no bus to be found, libdbus would start one of its
+// own (dbus-launch and a dbus-daemon) that outlives the program. Naming the place where the
+// session's bus would be makes the connection simply fail instead.
+void KeepOffSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string bus = std::string(runtime && *runtime ? runtime : "/nonexistent") + "/bus";
+    if (::access(bus.c_str(), F_OK) == 0) return;  // libdbus finds this one by itself
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
 }
 
 bool IsRealDriver(const char* driver) {
@@ -118,6 +150,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     // The first click on the window must reach the program even if the window lacked focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    // SDL's own answer to Alt+Tab while grabbed is to iconify the window and let go of the
+    // keyboard, which would hand the desk to whoever is underneath.
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    // The desktop's idle timers (lockers, DPMS) must go on counting under the saver; asking
+    // SDL to suspend them would also start a session bus where there is none.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Nothing names a display: say so, rather than let SDL's probes print their own errors.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) {
         error = "DISPLAY is not set";
@@ -126,7 +164,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     // Without a Wayland display, X11 is the only real choice; asking for it alone keeps the
     // other drivers' probes from printing messages of their own.
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    x11::InstallFatalHandlers();
+    KeepOffSessionBus();
+    int init = SDL_Init(SDL_INIT_VIDEO);
+    if (init != 0 && !std::getenv("WAYLAND_DISPLAY")) {
+        // An X screen with no active RandR output is still a screen: SDL finds no display
+        // through RandR then, but the core protocol gives the screen's own size.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        init = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (init != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
@@ -143,19 +190,39 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     if (std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    SDL_Rect bounds{0, 0, 0, 0};
-    SDL_DisplayMode mode;
-    if (SDL_GetDisplayBounds(0, &bounds) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->x11_ = std::strcmp(driver, "x11") == 0;
+    if (!b->ReadDesktop()) {
         error = std::string("cannot read the display size: ") + SDL_GetError();
-        SDL_Quit();
+        b.reset();
         return nullptr;
     }
-    std::unique_ptr<SdlBackend> b(new SdlBackend());
-    b->x_ = bounds.x;
-    b->y_ = bounds.y;
-    b->width_ = mode.w;
-    b->height_ = mode.h;
     return b;
+}
+
+bool SdlBackend::ReadDesktop() {
+    // The desktop is every monitor at once. On X that is the X screen (the root window),
+    // which holds every monitor and has a size even with no monitor active.
+    int w = 0, h = 0;
+    if (x11_ && x11::ScreenSize(window_, w, h)) {
+        x_ = y_ = 0;
+        width_ = w;
+        height_ = h;
+        return true;
+    }
+    IRect all;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        IRect one{r.x, r.y, r.x + r.w, r.y + r.h};
+        all = all.Union(one);
+    }
+    if (all.Empty()) return false;
+    x_ = all.left;
+    y_ = all.top;
+    width_ = all.Width();
+    height_ = all.Height();
+    return true;
 }
 
 void SdlBackend::EnsureWindow() {
@@ -163,12 +230,20 @@ void SdlBackend::EnsureWindow() {
     // Placed and sized by hand: without a window manager a full-screen request alone leaves
     // the window at its windowed size. Borderless and always on top covers the screen with
     // or without one; the full-screen request follows the first frame (see Present).
+    // On X the window is not the window manager's (override-redirect): nothing can iconify,
+    // restack or move it, and the grabs and stacking are ours alone (see x11_desk.h).
+    if (x11_) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     window_ = SDL_CreateWindow("Marivelle", x_, y_, width_, height_,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                    SDL_WINDOW_INPUT_FOCUS);
+    if (x11_) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (window_) {
+        desk_ = x11::SaverDesk::Attach(window_);
         SDL_RaiseWindow(window_);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        if (desk_)
+            desk_->Take();
+        else
+            SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
     }
@@ -184,6 +259,7 @@ void SdlBackend::EnsureWindow() {
 }
 
 SdlBackend::~SdlBackend() {
+    desk_.reset();
     for (auto& [id, n] : natives_) SDL_DestroyWindow(n.window);
     if (bridge_) SDL_FreeSurface(bridge_);
     if (window_) SDL_DestroyWindow(window_);
@@ -238,7 +314,7 @@ void SdlBackend::Present(const IRect* rects, int count) {
 void SdlBackend::AskFullScreen() {
     // Once the first frame is up, ask a window manager for full-screen state too, so it lifts
     // the window over its panels; the switch takes too long to make before the first frame.
-    if (fullScreenAsked_ || !framePresented_ || !window_) return;
+    if (fullScreenAsked_ || !framePresented_ || !window_ || desk_) return;
     fullScreenAsked_ = true;
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -248,12 +324,19 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     // SDL stamps events with a 32-bit millisecond count; widen it against the 64-bit clock.
     const uint64_t now = NowMs();
     out.timeMs = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - in.common.timestamp);
+    int ox0 = 0, oy0 = 0;
     switch (in.type) {
+    case SDL_SYSWMEVENT: return desk_ && TranslateRaw(*in.syswm.msg, out);
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        // Over the saver only the presses the X server reported count: SDL also makes up
+        // presses for the modifiers it finds held when the focus arrives.
+        if (desk_ && in.type == SDL_KEYDOWN) {
+            if (!rawPress_) return false;
+            rawPress_ = false;
+        }
         uint16_t vk = VirtualKeyFromSym(in.key.keysym.sym);
         if (!vk) vk = VirtualKeyFromScancode(in.key.keysym.scancode);
-        if (!vk) return false;
         out.type = in.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
         out.vk = vk;
         out.repeat = in.key.repeat != 0;
@@ -261,6 +344,7 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         return true;
     }
     case SDL_TEXTINPUT: {
+        if (dropText_) return false;
         // SDL's text holds at most 31 bytes, so whole characters always fit.
         size_t n = strnlen(in.text.text, sizeof out.text - 1);
         std::memcpy(out.text, in.text.text, n);
@@ -275,13 +359,29 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         out.y = in.motion.y + oy;
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        // A turn of the wheel over the saver is a click of the middle button.
+        if (NativeOf(in.wheel.windowID, ox0, oy0)) return false;
+        out.type = EventType::ButtonDown;
+        out.button = kButtonMiddle;
+        SDL_GetMouseState(&out.x, &out.y);
+        Event up = out;
+        up.type = EventType::ButtonUp;
+        pending_.push_back(up);
+        return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         switch (in.button.button) {
         case SDL_BUTTON_LEFT: out.button = kButtonLeft; break;
         case SDL_BUTTON_MIDDLE: out.button = kButtonMiddle; break;
         case SDL_BUTTON_RIGHT: out.button = kButtonRight; break;
-        default: return false;
+        default:
+            // The classic platform knew three buttons. Over the saver the others count as
+            // the middle one, as any touch of the mouse should wake it.
+            if (NativeOf(in.button.windowID, ox0, oy0)) return false;
+            out.button = kButtonMiddle;
+            break;
         }
         out.type = in.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
         {
@@ -310,7 +410,10 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         }
         switch (in.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (desk_) desk_->Reclaim();
+            out.type = EventType::FocusLost;
+            return true;
         case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // SDL replaces the window surface, blank; the window manager composes the
@@ -330,12 +433,56 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     }
 }
 
+bool SdlBackend::TranslateRaw(const SDL_SysWMmsg& msg, Event& out) {
+    x11::KeyEvent key = desk_->Watch(msg);
+    if (key == x11::KeyEvent::NotKey) return false;
+    if (key == x11::KeyEvent::HeldPress) {
+        // The auto-repeat of a key held since the start: neither it nor its text counts.
+        dropText_ = true;
+        rawPress_ = false;
+        return false;
+    }
+    bool press = key == x11::KeyEvent::Press;
+    if (press) {
+        dropText_ = false;
+        rawPress_ = true;
+    }
+    // SDL queues its own event for the key right behind the raw one when it knows the key;
+    // a key it does not know (no symbol on this layout, say) would be lost without ours.
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == (press ? SDL_KEYDOWN : SDL_KEYUP))
+        return false;
+    rawPress_ = false;
+    out.type = press ? EventType::KeyDown : EventType::KeyUp;
+    out.vk = kVkUnknown;
+    out.mods = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+    return true;
+}
+
+bool SdlBackend::TakePending(Event& out) {
+    if (pending_.empty()) return false;
+    out = pending_.front();
+    out.timeMs = NowMs();
+    pending_.pop_front();
+    return true;
+}
+
+void SdlBackend::KeepDesk() {
+    if (desk_) desk_->Keep(NowMs());
+}
+
 bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
     AskFullScreen();
+    if (TakePending(out)) return true;
     SDL_Event e;
     for (;;) {
+        KeepDesk();
         int got;
-        if (deadlineMs == UINT64_MAX) {
+        // The desk is looked after between events too.
+        uint64_t until = deadlineMs;
+        if (desk_) until = std::min(until, NowMs() + x11::SaverDesk::kCheckMs);
+        if (until == UINT64_MAX) {
             got = SDL_WaitEvent(&e);
             if (!got) {
                 // The display is gone: nothing more will ever arrive.
@@ -346,10 +493,10 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
             }
         } else {
             uint64_t now = NowMs();
-            if (now >= deadlineMs)
+            if (now >= until)
                 got = SDL_PollEvent(&e);
             else
-                got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX)));
+                got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(until - now, INT_MAX)));
             if (!got && NowMs() >= deadlineMs) return false;
         }
         if (got && Translate(e, out)) return true;
@@ -357,6 +504,8 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
 }
 
 bool SdlBackend::PollEvent(Event& out) {
+    if (TakePending(out)) return true;
+    KeepDesk();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, out)) return true;

@@ -1,8 +1,9 @@
-// The real display: one borderless window covering the primary screen, drawn through SDL's
+// The real display: one borderless window covering every monitor, drawn through SDL's
 // window surface (no renderer: it would present through a software OpenGL at many times the
 // cost), with the keyboard grabbed and the pointer hidden.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,11 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_SysWMmsg;
+
+namespace plat::x11 {
+class SaverDesk;
+}
 
 namespace plat {
 
@@ -61,6 +67,13 @@ private:
     int NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const;
     // Turns an SDL event into ours; false for the ones the platform does not use.
     bool Translate(const SDL_Event& in, Event& out);
+    // A raw X event over the saver: which key presses count, and keys SDL does not know.
+    bool TranslateRaw(const SDL_SysWMmsg& msg, Event& out);
+    bool TakePending(Event& out);
+    // The saver's hold on the desk, looked after between events.
+    void KeepDesk();
+    // The desktop rectangle over every monitor.
+    bool ReadDesktop();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* windowSurface_ = nullptr;  // owned by the window
@@ -78,6 +91,11 @@ private:
     std::map<int, Native> natives_;  // the windows of top-level windows, when not screen-wide
     int nextNative_ = 1;
     int buttonsDown_ = 0;
+    bool x11_ = false;
+    std::unique_ptr<x11::SaverDesk> desk_;  // the saver window's hold on an X desk
+    bool rawPress_ = false;                 // the X server reported the press SDL reports next
+    bool dropText_ = false;                 // the text of a key held since the start
+    std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };
 
 }  // namespace plat

@@ -1,0 +1,239 @@
+// The saver's hold on an X desk, through the connection SDL opened (SDL_GetWindowWMInfo):
+// grabs, stacking, focus, held keys, the root window's size and fatal connection errors.
+
+#include "platform/backend/sdl/x11_desk.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::x11 {
+
+namespace {
+
+// Written with write(2) and ended with _exit: the process may be inside Xlib, and the exit
+// handlers would talk to the dead connection again.
+[[noreturn]] void Die(const char* line) {
+    ssize_t ignored = ::write(STDERR_FILENO, line, std::strlen(line));
+    (void)ignored;
+    ::_exit(1);
+}
+
+int OnIoError(Display*) { Die("marivelle: lost the connection to the X display\n"); }
+
+Window g_saverWindow = 0;
+XErrorHandler g_previousErrorHandler = nullptr;
+
+int OnError(Display* display, XErrorEvent* e) {
+    if (g_saverWindow && e->resourceid == g_saverWindow && e->error_code == BadWindow)
+        Die("marivelle: the saver window was destroyed\n");
+    // Taking the focus back races with the window manager and with unmapping; losing that
+    // race is harmless, and the next check tries again.
+    if (e->request_code == X_SetInputFocus && (e->error_code == BadMatch || e->error_code == BadWindow)) return 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, e) : 0;
+}
+
+const char* GrabFailure(int status) {
+    switch (status) {
+    case AlreadyGrabbed: return "another program holds it";
+    case GrabFrozen: return "another program froze it";
+    case GrabNotViewable: return "the saver window is not on screen";
+    case GrabInvalidTime: return "the X server refused the time";
+    default: return "the X server refused";
+    }
+}
+
+}  // namespace
+
+void InstallFatalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    XSetIOErrorHandler(OnIoError);
+    g_previousErrorHandler = XSetErrorHandler(OnError);
+}
+
+bool ScreenSize(SDL_Window* any, int& width, int& height) {
+    Display* display = nullptr;
+    bool own = false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (any && SDL_GetWindowWMInfo(any, &info) && info.subsystem == SDL_SYSWM_X11) {
+        display = info.info.x11.display;
+    } else if (!any) {
+        // Before the first window: a short connection of our own.
+        display = XOpenDisplay(nullptr);
+        own = true;
+    }
+    if (!display) return false;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    if (own) XCloseDisplay(display);
+    return width > 0 && height > 0;
+}
+
+struct SaverDesk::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Window root = 0;
+    std::bitset<256> held;  // X key codes down when the saver took the keyboard
+    uint64_t nextCheckMs = 0;
+    bool keyboardReported = false, pointerReported = false;
+    bool screenChanged = false;
+    int rootWidth = 0, rootHeight = 0;
+};
+
+std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    std::unique_ptr<SaverDesk> desk(new SaverDesk());
+    desk->impl_ = std::make_unique<Impl>();
+    Impl& d = *desk->impl_;
+    d.display = info.info.x11.display;
+    d.window = info.info.x11.window;
+    d.root = DefaultRootWindow(d.display);
+    d.rootWidth = DisplayWidth(d.display, DefaultScreen(d.display));
+    d.rootHeight = DisplayHeight(d.display, DefaultScreen(d.display));
+    g_saverWindow = d.window;
+    // The raw events come through SDL's queue.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return desk;
+}
+
+SaverDesk::~SaverDesk() {
+    if (!impl_) return;
+    g_saverWindow = 0;
+    XUngrabKeyboard(impl_->display, CurrentTime);
+    XUngrabPointer(impl_->display, CurrentTime);
+    XFlush(impl_->display);
+}
+
+void SaverDesk::Take() {
+    Impl& d = *impl_;
+    char keys[32];
+    XQueryKeymap(d.display, keys);
+    for (int code = 0; code < 256; ++code) d.held[static_cast<size_t>(code)] = (keys[code / 8] >> (code % 8)) & 1;
+    // Added to what SDL asked for: being covered, and every window that maps or changes on
+    // the root (a new top-level window, or the screen changing size).
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d.display, d.window, &a))
+        XSelectInput(d.display, d.window, a.your_event_mask | VisibilityChangeMask | FocusChangeMask | StructureNotifyMask);
+    if (XGetWindowAttributes(d.display, d.root, &a))
+        XSelectInput(d.display, d.root, a.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
+    XMapRaised(d.display, d.window);
+    Raise();
+    Grab();
+    d.nextCheckMs = 0;
+}
+
+void SaverDesk::Raise() {
+    Impl& d = *impl_;
+    XRaiseWindow(d.display, d.window);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d.display, d.window, &a) && a.map_state == IsViewable)
+        XSetInputFocus(d.display, d.window, RevertToParent, CurrentTime);
+    XFlush(d.display);
+}
+
+bool SaverDesk::Grab() {
+    Impl& d = *impl_;
+    // Asking again while the grab is held changes nothing; asking after it was lost (the
+    // window unmapped, say) takes it back.
+    int k = XGrabKeyboard(d.display, d.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    int p = XGrabPointer(d.display, d.window, False,
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (k != GrabSuccess && !d.keyboardReported) {
+        std::fprintf(stderr, "marivelle: cannot grab the keyboard: %s; trying again while the saver runs\n",
+                     GrabFailure(k));
+        d.keyboardReported = true;
+    }
+    if (p != GrabSuccess && !d.pointerReported) {
+        std::fprintf(stderr, "marivelle: cannot grab the pointer: %s; trying again while the saver runs\n",
+                     GrabFailure(p));
+        d.pointerReported = true;
+    }
+    return k == GrabSuccess && p == GrabSuccess;
+}
+
+void SaverDesk::Reclaim() {
+    Raise();
+    Grab();
+    impl_->nextCheckMs = 0;
+}
+
+void SaverDesk::Keep(uint64_t nowMs) {
+    Impl& d = *impl_;
+    if (nowMs < d.nextCheckMs) return;
+    d.nextCheckMs = nowMs + kCheckMs;
+    Grab();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d.display, &focus, &revert);
+    if (focus != d.window) Raise();
+}
+
+KeyEvent SaverDesk::Watch(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem != SDL_SYSWM_X11) return KeyEvent::NotKey;
+    Impl& d = *impl_;
+    const XEvent& e = msg.msg.x11.event;
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease: {
+        if (e.xkey.window != d.window) return KeyEvent::NotKey;
+        auto code = static_cast<size_t>(e.xkey.keycode & 0xFF);
+        if (e.type == KeyPress) return d.held[code] ? KeyEvent::HeldPress : KeyEvent::Press;
+        if (!d.held[code]) return KeyEvent::Release;
+        d.held[code] = false;
+        return KeyEvent::HeldRelease;
+    }
+    case DestroyNotify:
+        if (e.xdestroywindow.window == d.window) Die("marivelle: the saver window was destroyed\n");
+        return KeyEvent::NotKey;
+    case UnmapNotify:
+        // Iconified or unmapped by someone else: it comes back at once, grabs and all.
+        if (e.xunmap.window == d.window) {
+            XMapRaised(d.display, d.window);
+            d.nextCheckMs = 0;
+        }
+        return KeyEvent::NotKey;
+    case MapNotify:
+        if (e.xmap.window != d.window) Raise();
+        d.nextCheckMs = 0;
+        return KeyEvent::NotKey;
+    case VisibilityNotify:
+        if (e.xvisibility.window == d.window && e.xvisibility.state != VisibilityUnobscured) Raise();
+        return KeyEvent::NotKey;
+    case FocusOut:
+        // Someone else set the focus (while our grab holds the keys, that still counts for
+        // SDL, which would let go of the grabs once it notices): take it back at once.
+        if (e.xfocus.window == d.window && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab &&
+            e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer)
+            Reclaim();
+        return KeyEvent::NotKey;
+    case ConfigureNotify:
+        if (e.xconfigure.window == d.root &&
+            (e.xconfigure.width != d.rootWidth || e.xconfigure.height != d.rootHeight)) {
+            d.rootWidth = e.xconfigure.width;
+            d.rootHeight = e.xconfigure.height;
+            d.screenChanged = true;
+        }
+        return KeyEvent::NotKey;
+    default: return KeyEvent::NotKey;
+    }
+}
+
+bool SaverDesk::TakeScreenChange() {
+    bool changed = impl_->screenChanged;
+    impl_->screenChanged = false;
+    return changed;
+}
+
+}  // namespace plat::x11

@@ -1,0 +1,66 @@
+// What holding the desk needs on X that SDL does not expose: the keyboard and pointer grabs
+// taken (and taken again), the saver window kept mapped, raised and focused, the keys that
+// were already down when it started, the X screen's own size, and an end to the process
+// when the X connection or the saver window is lost. Only this file includes Xlib.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/geometry.h"
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
+
+namespace plat::x11 {
+
+// Makes a lost X connection end the process at once, with one line on standard error and
+// exit code 1. Xlib's own handler exits through the exit handlers, which would tear down
+// the display on the dead connection and spin. Safe to call before the display is open.
+void InstallFatalHandlers();
+
+// The X screen's own size, with or without RandR outputs; false when SDL is not on X.
+bool ScreenSize(SDL_Window* any, int& width, int& height);
+
+enum class KeyEvent : uint8_t {
+    NotKey,     // not a key event of the saver window
+    Press,      // a key pressed after the saver took the keyboard
+    HeldPress,  // the auto-repeat of a key that was already down at the start
+    Release,
+    HeldRelease,  // a key that was down at the start comes up: from now on it counts
+};
+
+class SaverDesk {
+public:
+    // Null when the window is not an X window (Wayland, say).
+    static std::unique_ptr<SaverDesk> Attach(SDL_Window* window);
+    ~SaverDesk();
+    SaverDesk(const SaverDesk&) = delete;
+    SaverDesk& operator=(const SaverDesk&) = delete;
+
+    // Notes the keys down now, asks for the events the watch needs, maps, raises and focuses
+    // the window and takes both grabs.
+    void Take();
+    // Keeps the desk: the grabs taken again when lost, the window raised when another maps.
+    // Called often (every event wait); does work at most every `kCheckMs`.
+    void Keep(uint64_t nowMs);
+    // Focus and grabs taken back now: SDL lets go of both grabs when it sees the focus go.
+    void Reclaim();
+    // One raw X event of the connection. Ends the process when the saver window is gone.
+    KeyEvent Watch(const SDL_SysWMmsg& msg);
+    // True when the root window changed size since the last call.
+    bool TakeScreenChange();
+
+    static constexpr uint64_t kCheckMs = 200;
+
+private:
+    SaverDesk() = default;
+    bool Grab();
+    void Raise();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat::x11
