@@ -24,6 +24,7 @@ enum class EventType : uint8_t {
     CloseRequest,  // the desktop asks the display window to close
     Expose,        // the screen lost its pixels: compose it again
     Terminate,     // the process is asked to end (no more input will come)
+    Moved,         // the desktop moved a native window: x, y (screen) of its top-left corner
 };
 
 enum Modifier : uint16_t { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
@@ -39,6 +40,17 @@ struct Event {
     uint16_t mods = 0;
     bool repeat = false;
     char text[32] = {};
+};
+
+// What the desktop is told about a native window: its title for task bars, the native
+// window it belongs to (0: none) and whether it blocks that one, its icon (ARGB, alpha in
+// the top byte; empty: none) and where, in window coordinates, a press starts a move.
+struct WindowRole {
+    std::string title;
+    int owner = 0;
+    bool modal = false;
+    const Surface* icon = nullptr;
+    IRect caption;
 };
 
 class Backend {
@@ -70,16 +82,23 @@ public:
     // manager composes everything into Screen(). Ids are nonzero; positions are screen
     // coordinates, and input in a native window still reports screen coordinates.
     virtual bool SupportsWindows() const { return false; }
-    virtual int OpenWindow(const IRect& screenRect) {
+    virtual int OpenWindow(const IRect& screenRect, const WindowRole& role) {
         (void)screenRect;
+        (void)role;
         return 0;
+    }
+    // The window's title, owner, modal state or caption changed.
+    virtual void DescribeWindow(int id, const WindowRole& role) {
+        (void)id;
+        (void)role;
     }
     virtual void PlaceWindow(int id, const IRect& screenRect) {
         (void)id;
         (void)screenRect;
     }
     virtual void CloseWindow(int id) { (void)id; }
-    // Brings the window to the top, and the keyboard focus to it when `focus`.
+    // Brings the window to the top without activating it; with `focus`, asks the desktop to
+    // activate it as well.
     virtual void RaiseWindow(int id, bool focus) {
         (void)id;
         (void)focus;

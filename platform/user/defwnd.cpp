@@ -97,7 +97,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         const char* t = reinterpret_cast<const char*>(lParam);
         w->text = t ? t : "";
-        if (!(w->style & WS_CHILD)) PaintNonClient(hwnd, State().active == hwnd);
+        if (!(w->style & WS_CHILD)) {
+            PaintNonClient(hwnd, State().active == hwnd);
+            DescribeNative(hwnd);
+        }
         return TRUE;
     }
     case WM_GETTEXT: {

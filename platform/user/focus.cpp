@@ -26,13 +26,14 @@ HWND EnabledPopupOf(HWND owner) {
 
 }  // namespace
 
-void ActivateWindow(HWND hwnd, bool byMouse) {
+void ActivateWindow(HWND hwnd, bool byMouse, bool fromDesktop) {
     UserState& s = State();
     hwnd = TopLevelOf(hwnd);
     Window* w = Get(hwnd);
     if (!w || hwnd == s.active) return;
     if (w->style & WS_DISABLED) {
         HWND popup = EnabledPopupOf(hwnd);
+        // Not the desktop's choice any more: the popup is raised and asked to be activated.
         if (popup && popup != hwnd) ActivateWindow(popup, byMouse);
         return;
     }
@@ -47,7 +48,7 @@ void ActivateWindow(HWND hwnd, bool byMouse) {
     s.active = hwnd;
     g_lastActive = hwnd;
     PlaceInZOrder(hwnd);
-    RaiseNatives();
+    RaiseNatives(fromDesktop);
     if (Window* cur = Get(hwnd); cur && IsVisibleOnScreen(*cur)) Damage(ScreenRectOf(*cur));
     if (!g_appActivated) {
         g_appActivated = true;

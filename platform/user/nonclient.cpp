@@ -158,6 +158,14 @@ LRESULT NonClientHitTest(HWND hwnd, int x, int y) {
     return kHtBorder;
 }
 
+IRect CaptionDragArea(const Window& w) {
+    if ((w.style & WS_CHILD) || !HasCaption(w)) return {};
+    IRect in = NonClientInsets(w.style, w.exStyle);
+    if (in.top <= in.left) return {};
+    int left = in.left + ((w.style & WS_SYSMENU) ? SysMenuBoxWidth(in) : 0);
+    return {left, in.left, w.rect.Width() - in.right, in.top};
+}
+
 LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM screenPoint) {
     HWND top = TopLevelOf(hwnd);
     if (hit == static_cast<WPARAM>(kHtSysMenu)) {

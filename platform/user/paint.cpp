@@ -101,7 +101,7 @@ void ShowNative(Window& w) {
         s.presentation = (!b.SupportsWindows() || coversScreen) ? Presentation::Screen : Presentation::Windows;
     }
     if (s.presentation != Presentation::Windows || w.native) return;
-    w.native = b.OpenWindow(w.rect);
+    w.native = b.OpenWindow(w.rect, RoleOf(w));
 }
 
 void HideNative(Window& w) {
@@ -114,12 +114,16 @@ void PlaceNative(Window& w) {
     if (w.native) Display().PlaceWindow(w.native, w.rect);
 }
 
-void RaiseNatives() {
+void RaiseNatives(bool fromDesktop) {
     UserState& s = State();
     if (s.presentation != Presentation::Windows) return;
-    // Bottom to top, so the display stacks them as the window manager does.
-    for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
-        if (Window* w = Get(*it); w && w->native) Display().RaiseWindow(w->native, *it == s.active);
+    // From the active window up (its owned windows and the topmost band), bottom first, so
+    // the display stacks them as the window manager does. Windows below stay where the
+    // desktop has them, among other programs' windows.
+    auto active = std::find(s.zorder.begin(), s.zorder.end(), s.active);
+    if (active == s.zorder.end()) return;
+    for (auto it = std::make_reverse_iterator(active + 1); it != s.zorder.rend(); ++it)
+        if (Window* w = Get(*it); w && w->native) Display().RaiseWindow(w->native, *it == s.active && !fromDesktop);
 }
 
 HWND WindowOfNative(int native) {

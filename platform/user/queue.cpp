@@ -344,9 +344,9 @@ void ProcessBackendEvent(const Event& ev) {
     case EventType::FocusGained:
         State().focusLossPending = false;
         if (HWND h = WindowOfNative(ev.window)) {
-            // One of several windows: the desktop gave it the focus.
-            if (!State().appActive) ActivateApp();
-            ActivateWindow(h, true);
+            // One of several windows: the desktop gave it the focus. That is the activation
+            // (WM_ACTIVATEAPP included); nothing is asked of the desktop in return.
+            ActivateWindow(h, true, true);
         } else {
             ActivateApp();
         }
@@ -365,6 +365,7 @@ void ProcessBackendEvent(const Event& ev) {
         else
             Damage({0, 0, Display().ScreenWidth(), Display().ScreenHeight()});
         break;
+    case EventType::Moved: FollowDesktopMove(WindowOfNative(ev.window), ev.x, ev.y); break;
     case EventType::Terminate:
         State().quitPending = true;
         State().quitCode = 0;

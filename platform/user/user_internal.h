@@ -139,8 +139,16 @@ void Damage(const IRect& screenRect);
 void ShowNative(Window& w);
 void HideNative(Window& w);
 void PlaceNative(Window& w);
-void RaiseNatives();
+// Restacks the active window and those above it; asks the desktop to activate it unless the
+// desktop did (`fromDesktop`), so a desktop's choice is never echoed back as a request.
+void RaiseNatives(bool fromDesktop = false);
 HWND WindowOfNative(int native);
+// The desktop's view of a native window (desktop_role.cpp), told again when it changes.
+WindowRole RoleOf(const Window& w);
+void DescribeNative(HWND hwnd);
+void DescribeOwnedNatives(HWND owner);
+// The desktop moved the window: its rectangle follows, as if the program had moved it.
+void FollowDesktopMove(HWND hwnd, int x, int y);
 void FlushScreen();  // compose the damage and present it
 void PlaceInZOrder(HWND hwnd);
 void RemoveFromZOrder(HWND hwnd);
@@ -152,7 +160,7 @@ uint64_t NextTimerDue();
 void KillTimersOf(HWND hwnd);
 
 // Activation and focus.
-void ActivateWindow(HWND hwnd, bool byMouse);
+void ActivateWindow(HWND hwnd, bool byMouse, bool fromDesktop = false);
 void DeactivateApp();
 void ActivateApp();
 void WindowGone(HWND hwnd);
@@ -165,6 +173,8 @@ void FreeMenu(HMENU menu);
 void PaintNonClient(HWND hwnd, bool active);
 LRESULT NonClientHitTest(HWND hwnd, int screenX, int screenY);
 LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM screenPoint);
+// Where a press moves the window (window coordinates): its caption bar without the system-menu box.
+IRect CaptionDragArea(const Window& w);
 // Shows the system menu of a window and sends the command that the user picks.
 void TrackSystemMenu(HWND hwnd);
 // A shared solid brush of a system colour, never deleted by its users.

@@ -379,6 +379,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         if (s.capture == hwnd) ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
     }
+    // Windows it owns block it, or no longer do.
+    if (static_cast<bool>(enable) == static_cast<bool>(wasDisabled) && IsWindow(hwnd) && !(Get(hwnd)->style & WS_CHILD))
+        DescribeOwnedNatives(hwnd);
     return wasDisabled;
 }
 

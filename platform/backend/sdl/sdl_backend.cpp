@@ -405,6 +405,7 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
             case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
+            case SDL_WINDOWEVENT_MOVED: return DesktopMoved(in.window.windowID, in.window.data1, in.window.data2, out);
             default: return false;
             }
         }
@@ -555,14 +556,82 @@ int SdlBackend::NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const
     return 0;
 }
 
-int SdlBackend::OpenWindow(const IRect& r) {
+namespace {
+
+constexpr size_t kMaxAskedPositions = 64;
+
+// Presses on the caption become moves by the window manager, which keeps them smooth and
+// within its rules (and is the only way to move a window on Wayland).
+SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* p, void* data) {
+    const IRect& caption = *static_cast<const IRect*>(data);
+    return caption.Contains(p->x, p->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+}  // namespace
+
+int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
+    // Hidden until the desktop has been told what the window is: a window manager reads the
+    // window type and owner once, when the window maps.
     SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left, y_ + r.top, std::max(1, r.Width()),
-                                     std::max(1, r.Height()), SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+                                     std::max(1, r.Height()), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!w) return 0;
-    SDL_StartTextInput();
     int id = nextNative_++;
-    natives_[id] = {w, r};
+    Native& n = natives_[id];
+    n.window = w;
+    n.rect = r;
+    if (role.owner) x11::MarkDialog(w);
+    ApplyRole(n, role, false);
+    if (x11::WindowManagerMoves(w)) SDL_SetWindowHitTest(w, &CaptionHitTest, &n.caption);
+    if (role.icon && role.icon->Width() > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(role.icon->Pixels()), role.icon->Width(),
+                                                               role.icon->Height(), 32, role.icon->Stride() * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(w, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    SDL_ShowWindow(w);
+    SDL_StartTextInput();
     return id;
+}
+
+void SdlBackend::DescribeWindow(int id, const WindowRole& role) {
+    auto it = natives_.find(id);
+    if (it != natives_.end()) ApplyRole(it->second, role, true);
+}
+
+void SdlBackend::ApplyRole(Native& n, const WindowRole& role, bool mapped) {
+    SDL_SetWindowTitle(n.window, role.title.c_str());
+    n.caption = role.caption;
+    auto owner = natives_.find(role.owner);
+    // Transient for its owner: the window manager keeps it above the owner and moves it along.
+    if (owner != natives_.end() && role.owner != n.owner) SDL_SetWindowModalFor(n.window, owner->second.window);
+    n.owner = role.owner;
+    if (role.modal != n.modal || !mapped) x11::SetModal(n.window, role.modal && owner != natives_.end());
+    n.modal = role.modal;
+}
+
+bool SdlBackend::DesktopMoved(uint32_t sdlWindowId, int x, int y, Event& out) {
+    int ox = 0, oy = 0;
+    int id = NativeOf(sdlWindowId, ox, oy);
+    if (!id) return false;
+    Native& n = natives_[id];
+    x -= x_;
+    y -= y_;
+    auto asked = std::find(n.asked.begin(), n.asked.end(), std::make_pair(x, y));
+    if (asked != n.asked.end()) {
+        n.asked.erase(n.asked.begin(), asked + 1);
+        return false;
+    }
+    if (x == n.rect.left && y == n.rect.top) return false;
+    n.asked.clear();
+    n.rect = n.rect.Offset(x - n.rect.left, y - n.rect.top);
+    out.type = EventType::Moved;
+    out.window = id;
+    out.x = x;
+    out.y = y;
+    return true;
 }
 
 void SdlBackend::PlaceWindow(int id, const IRect& r) {
@@ -571,7 +640,11 @@ void SdlBackend::PlaceWindow(int id, const IRect& r) {
     Native& n = it->second;
     if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height())
         SDL_SetWindowSize(n.window, std::max(1, r.Width()), std::max(1, r.Height()));
-    if (r.left != n.rect.left || r.top != n.rect.top) SDL_SetWindowPosition(n.window, x_ + r.left, y_ + r.top);
+    if (r.left != n.rect.left || r.top != n.rect.top) {
+        if (n.asked.size() == kMaxAskedPositions) n.asked.pop_front();
+        n.asked.emplace_back(r.left, r.top);
+        SDL_SetWindowPosition(n.window, x_ + r.left, y_ + r.top);
+    }
     n.rect = r;
 }
 
@@ -585,8 +658,14 @@ void SdlBackend::CloseWindow(int id) {
 void SdlBackend::RaiseWindow(int id, bool focus) {
     auto it = natives_.find(id);
     if (it == natives_.end()) return;
+    if (!focus) {
+        // SDL_RaiseWindow asks the window manager to activate the window too; answering every
+        // activation by asking that for each window kept the focus moving between them.
+        x11::RaiseWithoutFocus(it->second.window);
+        return;
+    }
     SDL_RaiseWindow(it->second.window);
-    if (focus) SDL_SetWindowInputFocus(it->second.window);
+    SDL_SetWindowInputFocus(it->second.window);
 }
 
 void SdlBackend::PresentWindow(int id, const Surface& pixels, const IRect* rects, int count) {

@@ -46,7 +46,8 @@ public:
     void SetPointerVisible(bool visible) override;
 
     bool SupportsWindows() const override { return true; }
-    int OpenWindow(const IRect& screenRect) override;
+    int OpenWindow(const IRect& screenRect, const WindowRole& role) override;
+    void DescribeWindow(int id, const WindowRole& role) override;
     void PlaceWindow(int id, const IRect& screenRect) override;
     void CloseWindow(int id) override;
     void RaiseWindow(int id, bool focus) override;
@@ -87,7 +88,16 @@ private:
     struct Native {
         SDL_Window* window = nullptr;
         IRect rect;
+        IRect caption;  // window coordinates; a press there is a move by the window manager
+        int owner = 0;
+        bool modal = false;
+        // Positions asked for and not yet reported back, oldest first: a report of one of
+        // them is our own move arriving late, not one the desktop made.
+        std::deque<std::pair<int, int>> asked;
     };
+    void ApplyRole(Native& n, const WindowRole& role, bool mapped);
+    // A move of a native window that SDL reported: true (with the event) when the desktop made it.
+    bool DesktopMoved(uint32_t sdlWindowId, int x, int y, Event& out);
     std::map<int, Native> natives_;  // the windows of top-level windows, when not screen-wide
     int nextNative_ = 1;
     int buttonsDown_ = 0;

@@ -1,10 +1,12 @@
 // The saver's hold on an X desk, through the connection SDL opened (SDL_GetWindowWMInfo):
-// grabs, stacking, focus, held keys, the root window's size and fatal connection errors.
+// grabs, stacking, focus, held keys, the root window's size and fatal connection errors;
+// and the window type, modal state and raising of configuration mode's dialog windows.
 
 #include "platform/backend/sdl/x11_desk.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
@@ -234,6 +236,95 @@ bool SaverDesk::TakeScreenChange() {
     bool changed = impl_->screenChanged;
     impl_->screenChanged = false;
     return changed;
+}
+
+// Dialog windows of configuration mode.
+namespace {
+
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+XWindow Of(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+bool Mapped(const XWindow& x) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.display, x.window, &a) && a.map_state != IsUnmapped;
+}
+
+}  // namespace
+
+void MarkDialog(SDL_Window* window) {
+    XWindow x = Of(window);
+    if (!x.display) return;
+    Atom type = Intern(x.display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XFlush(x.display);
+}
+
+void SetModal(SDL_Window* window, bool modal) {
+    XWindow x = Of(window);
+    if (!x.display) return;
+    Atom state = Intern(x.display, "_NET_WM_STATE"), atom = Intern(x.display, "_NET_WM_STATE_MODAL");
+    if (Mapped(x)) {
+        // A mapped window's state belongs to the window manager: ask it (EWMH: 1 adds, 0 removes).
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = modal ? 1 : 0;
+        e.xclient.data.l[1] = static_cast<long>(atom);
+        e.xclient.data.l[3] = 1;  // a normal application
+        XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else if (modal) {
+        XChangeProperty(x.display, x.window, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&atom), 1);
+    }
+    XFlush(x.display);
+}
+
+void RaiseWithoutFocus(SDL_Window* window) {
+    XWindow x = Of(window);
+    if (!x.display) return;
+    XRaiseWindow(x.display, x.window);
+    XFlush(x.display);
+}
+
+bool WindowManagerMoves(SDL_Window* window) {
+    XWindow x = Of(window);
+    if (!x.display) return true;
+    Window root = DefaultRootWindow(x.display);
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    // A compliant window manager names its check window on the root window and lists what it
+    // supports in _NET_SUPPORTED.
+    if (XGetWindowProperty(x.display, root, Intern(x.display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW,
+                           &actual, &format, &count, &after, &data) != Success)
+        return false;
+    bool present = data && count == 1;
+    if (data) XFree(data);
+    if (!present) return false;
+    data = nullptr;
+    if (XGetWindowProperty(x.display, root, Intern(x.display, "_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &actual,
+                           &format, &count, &after, &data) != Success)
+        return false;
+    bool moves = false;
+    Atom want = Intern(x.display, "_NET_WM_MOVERESIZE");
+    for (unsigned long i = 0; data && i < count; ++i) moves |= reinterpret_cast<const Atom*>(data)[i] == want;
+    if (data) XFree(data);
+    return moves;
 }
 
 }  // namespace plat::x11

@@ -23,6 +23,18 @@ void InstallFatalHandlers();
 // The X screen's own size, with or without RandR outputs; false when SDL is not on X.
 bool ScreenSize(SDL_Window* any, int& width, int& height);
 
+// Dialog windows of configuration mode: what the desktop must know of them that SDL cannot
+// say, and raising one without asking for the focus. Each does nothing off X11.
+// Before the window is mapped: a dialog belonging to another window, not a main window.
+void MarkDialog(SDL_Window* window);
+// _NET_WM_STATE_MODAL, as a property before the window is mapped and as a request after.
+void SetModal(SDL_Window* window, bool modal);
+// Restacks the window on top without the activation request SDL_RaiseWindow adds.
+void RaiseWithoutFocus(SDL_Window* window);
+// Whether a window manager runs that moves windows on request (_NET_WM_MOVERESIZE), so that
+// caption drags can be handed to it; true off X11, where the compositor always does.
+bool WindowManagerMoves(SDL_Window* window);
+
 enum class KeyEvent : uint8_t {
     NotKey,     // not a key event of the saver window
     Press,      // a key pressed after the saver took the keyboard

@@ -1,0 +1,127 @@
+# Steps for the end-to-end tests under a window manager: starting openbox on the test's
+# display, finding windows by title and reading what the window manager knows of them.
+# Source it after lib.sh.
+
+# e2e_start_openbox: starts openbox and waits until it manages the screen.
+e2e_start_openbox() {
+    local home
+    home=$(mktemp -d /tmp/marivelle-openbox.XXXXXX)
+    E2E_DIRS+=("$home")
+    # A private home: no user's openbox settings, and nothing written into theirs.
+    HOME=$home XDG_CONFIG_HOME=$home e2e_start openbox --sm-disable >/dev/null 2>&1
+    local i=0
+    while [ $i -lt 100 ]; do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    e2e_fail "openbox did not start"
+}
+
+# e2e_wait_window REGEX: prints the id of the first window whose title matches, waiting up
+# to 5 s for it to map.
+e2e_wait_window() {
+    local i=0 id
+    while [ $i -lt 100 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# e2e_wait_gone ID: waits up to 5 s for the window to unmap or go.
+e2e_wait_gone() {
+    local i=0
+    while [ $i -lt 100 ]; do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# _e2e_hex ID: the window id as _NET_ properties print it (0x-prefixed hex, no zeros in front).
+_e2e_hex() { printf '0x%x' "$1"; }
+
+# e2e_active: the id the window manager names as active, as a decimal number.
+e2e_active() {
+    local hex
+    hex=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$hex" ] && echo $((hex))
+}
+
+# e2e_wait_active ID: waits up to 5 s for the window to be the active one.
+e2e_wait_active() {
+    local i=0
+    while [ $i -lt 100 ]; do
+        [ "$(e2e_active)" = "$(($1))" ] && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# e2e_wm_name ID: the window's UTF-8 title.
+e2e_wm_name() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# e2e_geometry ID: sets X Y WIDTH HEIGHT to where the window is on the screen.
+e2e_geometry() {
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
+# e2e_wait_geometry ID X Y: waits up to 5 s for the window's top-left corner to be at X, Y.
+e2e_wait_geometry() {
+    local i=0
+    while [ $i -lt 100 ]; do
+        e2e_geometry "$1" && [ "$X" = "$2" ] && [ "$Y" = "$3" ] && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# e2e_click ID X Y: a left click at (X, Y) inside the window.
+e2e_click() {
+    e2e_geometry "$1" || e2e_fail "window $1 is gone"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+
+# e2e_expect_over INNER OUTER WHAT: INNER's centre lies inside OUTER.
+e2e_expect_over() {
+    e2e_geometry "$2" || e2e_fail "window $2 is gone"
+    local ox=$X oy=$Y ow=$WIDTH oh=$HEIGHT
+    e2e_geometry "$1" || e2e_fail "$3 is gone"
+    local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
+    [ $cx -ge $ox ] && [ $cx -lt $((ox + ow)) ] && [ $cy -ge $oy ] && [ $cy -lt $((oy + oh)) ] ||
+        e2e_fail "$3 opened at ${X},$Y (${WIDTH}x$HEIGHT), not over its owner at ${ox},$oy (${ow}x$oh)"
+}
+
+# e2e_expect_transient ID OWNER WHAT: a dialog the window manager knows belongs to OWNER.
+e2e_expect_transient() {
+    local props
+    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE)
+    grep -q "WM_TRANSIENT_FOR(WINDOW): window id # $(_e2e_hex "$2")\$" <<<"$props" ||
+        e2e_fail "$3 is not transient for its owner: $props"
+    grep -q "_NET_WM_WINDOW_TYPE_DIALOG" <<<"$props" || e2e_fail "$3 is not a dialog: $props"
+}
+
+# e2e_expect_above UPPER LOWER WHAT: UPPER comes after LOWER in the window manager's
+# stacking order (bottom first).
+e2e_expect_above() {
+    local order upper lower i=0 w
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    for w in $order; do
+        [ $((w)) = $(($1)) ] && upper=$i
+        [ $((w)) = $(($2)) ] && lower=$i
+        i=$((i + 1))
+    done
+    [ -n "${upper:-}" ] && [ -n "${lower:-}" ] && [ "$upper" -gt "$lower" ] ||
+        e2e_fail "$3 is not above its owner (stacking, bottom first: $order)"
+}
