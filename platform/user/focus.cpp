@@ -17,11 +17,19 @@ void SendActivateApp(BOOL active) {
         if (IsWindow(h)) SendMessage(h, WM_ACTIVATEAPP, active, 0);
 }
 
-// The enabled popup that a disabled owner hands its activation to, if any.
-HWND EnabledPopupOf(HWND owner) {
-    for (HWND z : State().zorder)
-        if (Window* w = Get(z); w && w->owner == owner && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) return z;
-    return 0;
+// The window that a disabled owner hands its activation to: its enabled popup, or the
+// enabled popup of its disabled popup, as modal dialogs stack (a message box over a dialog
+// over the window that opened it).
+HWND EnabledPopupOf(HWND owner, int depth = 0) {
+    if (depth > 16) return 0;
+    HWND disabled = 0;
+    for (HWND z : State().zorder) {
+        Window* w = Get(z);
+        if (!w || w->owner != owner || !(w->style & WS_VISIBLE)) continue;
+        if (!(w->style & WS_DISABLED)) return z;
+        if (!disabled) disabled = z;
+    }
+    return disabled ? EnabledPopupOf(disabled, depth + 1) : 0;
 }
 
 }  // namespace

@@ -119,20 +119,25 @@ void PushMouse(UINT msg, const Event& ev) {
     s.input.push_back(in);
 }
 
-// A click on a disabled window (the owner of a modal dialog) beeps and brings its enabled
-// popup forward instead of reaching it.
-bool RedirectDisabled(HWND& target) {
-    if (!target || IsWindowEnabled(target)) return false;
+// Input reaches a window only while it and every window it sits in are enabled: the
+// controls of a modal dialog's disabled owner are enabled themselves.
+bool TakesInput(HWND hwnd) {
+    Window* w = Get(hwnd);
+    for (; w; w = (w->style & WS_CHILD) ? Get(w->parent) : nullptr)
+        if (w->style & WS_DISABLED) return false;
+    return hwnd != 0;
+}
+
+// A click on a window of a disabled top-level window (the owner of a modal dialog) beeps
+// and brings the dialog forward instead of reaching it; one on a disabled control of an
+// enabled window goes nowhere.
+bool RefuseDisabled(HWND target) {
+    if (TakesInput(target)) return false;
     HWND top = TopLevelOf(target);
-    UserState& s = State();
-    for (HWND z : s.zorder) {
-        Window* w = Get(z);
-        if (w && w->owner == top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
-            ActivateWindow(z, true);
-            break;
-        }
+    if (!IsWindowEnabled(top)) {
+        ActivateWindow(top, true);
+        Display().Beep();
     }
-    Display().Beep();
     return true;
 }
 
@@ -156,7 +161,7 @@ bool ResolveMouse(const InputMessage& in, MSG& out, bool taking) {
         if (!IsWindow(target)) return false;
     }
     if (down && taking) {
-        if (s.capture != target && RedirectDisabled(target)) return false;
+        if (s.capture != target && RefuseDisabled(target)) return false;
         HWND top = TopLevelOf(target);
         // Menu popups take clicks without taking the activation.
         if (top && s.active != top && SendMessage(top, WM_MOUSEACTIVATE, s.active, MAKELPARAM(hit, msg)) != kMaNoActivate)
@@ -175,7 +180,7 @@ bool ResolveMouse(const InputMessage& in, MSG& out, bool taking) {
             s.lastClickY = y;
             s.lastClickHwnd = target;
         }
-    } else if (!IsWindowEnabled(target) && s.capture != target) {
+    } else if (s.capture != target && !TakesInput(target)) {
         return false;
     }
     Window* w = Get(target);

@@ -301,5 +301,99 @@ TEST_F(DialogBoxTest, NestedDialogHandsTheActivationBack) {
     EXPECT_EQ(focusAfterInner, outerHelp) << "the focus comes back where it was";
 }
 
+// The controls of a disabled owner are enabled themselves; clicks on them, or on the owner's
+// caption, must not reach it. They beep and bring forward the dialog on top, through a
+// stack of modal windows too.
+TEST_F(DialogBoxTest, ClicksOnTheDisabledOwnerBringTheModalWindowForward) {
+    Recorded inner;
+    HWND innerDlg = 0;
+    int16_t boxResult = 0;
+    std::vector<HWND> activeAfter;
+    std::vector<int> beepsAfter;
+    LRESULT checkDuring = -1;
+    auto centre = [](HWND h) {
+        RECT r = WindowRectOf(h);
+        return POINT{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
+    };
+    auto note = [&] {
+        activeAfter.push_back(GetActiveWindow());
+        beepsAfter.push_back(backend_->BeepCount());
+    };
+    inner.onMessage = [&](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_COMMAND || wParam != 23 || HIWORD(lParam) != BN_CLICKED) return false;
+        boxResult = MessageBox(dlg, "Stacked", "Box", MB_OK);
+        return true;
+    };
+    rec_.onMessage = [&](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_COMMAND || wParam != 3 || HIWORD(lParam) != BN_CLICKED) return false;
+        Recorded* saved = g_recorded;
+        g_recorded = &inner;
+        DialogBox(kInstance, MAKEINTRESOURCE(kSkipDialog), dlg, RecordingProc);
+        g_recorded = saved;
+        return true;
+    };
+    POINT ok{}, check{}, caption{};
+    RECT placed{}, afterDrag{};
+    Steps({
+        [&] {
+            ok = centre(GetDlgItem(rec_.dlg, IDOK));
+            check = centre(GetDlgItem(rec_.dlg, 14));
+            RECT r = WindowRectOf(rec_.dlg);
+            placed = r;
+            caption = {static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>(r.top + 8)};
+            SendMessage(rec_.dlg, WM_NEXTDLGCTL, GetDlgItem(rec_.dlg, 3), TRUE);
+            Key(VK_RETURN);
+        },
+        [&] {
+            innerDlg = GetActiveWindow();
+            RECT r = WindowRectOf(innerDlg);
+            MoveWindow(innerDlg, 400, 300, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), TRUE);
+            SetActiveWindow(rec_.dlg);  // refused: the owner is disabled
+            note();
+            Click(ok.x, ok.y);
+        },
+        [&] {
+            note();
+            Click(check.x, check.y);
+        },
+        [&] {
+            note();
+            checkDuring = SendDlgItemMessage(rec_.dlg, 14, BM_GETCHECK, 0, 0);
+            Press(caption.x, caption.y);
+            MoveTo(caption.x + 40, caption.y + 40);
+            Release(caption.x + 40, caption.y + 40, 1);
+        },
+        [&] {
+            note();
+            afterDrag = WindowRectOf(rec_.dlg);
+            SendMessage(innerDlg, WM_NEXTDLGCTL, GetDlgItem(innerDlg, 23), TRUE);
+            Key(VK_RETURN);  // the message box, over the inner dialog
+        },
+        [&] {
+            note();
+            Click(ok.x, ok.y);
+        },
+        [&] {
+            note();
+            Key(VK_RETURN);  // ends the box
+        },
+        [&] { Key(VK_ESCAPE); },
+        [&] { Key(VK_ESCAPE); },
+    });
+    EXPECT_EQ(Run(kFormDialog), kCancelResult);
+    ASSERT_EQ(activeAfter.size(), 6u);
+    HWND box = activeAfter[4];
+    EXPECT_NE(box, innerDlg);
+    EXPECT_EQ(activeAfter, (std::vector<HWND>{innerDlg, innerDlg, innerDlg, innerDlg, box, box}));
+    EXPECT_EQ(beepsAfter[1], beepsAfter[0] + 1);
+    EXPECT_EQ(beepsAfter[2], beepsAfter[1] + 1);
+    EXPECT_EQ(beepsAfter[3], beepsAfter[2] + 1) << "a press on the caption beeps and drags nothing";
+    EXPECT_EQ(beepsAfter[5], beepsAfter[4] + 1);
+    EXPECT_EQ(checkDuring, 0);
+    EXPECT_TRUE(EqualRect(&placed, &afterDrag));
+    EXPECT_EQ(rec_.clicks, (std::vector<WPARAM>{IDCANCEL})) << "no click reached the disabled dialog";
+    EXPECT_EQ(boxResult, IDOK);
+}
+
 }  // namespace
 }  // namespace dialog_test
