@@ -40,4 +40,16 @@ e2e_expect_exit "$pid" 1 "OK did not end the configuration dialog"
 want=$'[ScreenSaver.Marivelle]\nPWProtected=0\nRefresh Speed=25\nBackground color=0x0\nTrelvos=1'
 [ "$(tr -d '\r' <"$MARIVELLE_WINDIR/control.ini")" = "$want" ] ||
     e2e_fail "OK wrote: $(cat "$MARIVELLE_WINDIR/control.ini")"
+
+# Alt+R, from anywhere in the dialog, reaches the refresh field that its label names.
+rm -f "$MARIVELLE_WINDIR/control.ini"
+e2e_start "$MARIVELLE_BIN" c
+pid=$E2E_PID
+dialog_window >/dev/null || e2e_fail "no configuration dialog appeared"
+sleep 0.3
+xdotool key Tab Tab Tab alt+r
+xdotool type --delay 30 "33"
+xdotool key Return
+e2e_expect_exit "$pid" 1 "OK did not end the configuration dialog"
+grep -q '^Refresh Speed=33' "$MARIVELLE_WINDIR/control.ini" || e2e_fail "Alt+R did not reach the refresh field: $(cat "$MARIVELLE_WINDIR/control.ini")"
 echo "PASS"

@@ -113,18 +113,6 @@ bool HasTextMnemonics(HWND ctl, UINT code) {
     return IsButtonCode(code);
 }
 
-// The control after `ctl` that can take the focus (a label's mnemonic lands there).
-HWND NextFocusable(HWND dlg, HWND ctl) {
-    std::vector<HWND> kids = ChildrenOf(dlg);
-    int at = IndexOf(kids, ctl);
-    int n = static_cast<int>(kids.size());
-    for (int i = 1; i < n; ++i) {
-        HWND c = kids[static_cast<size_t>((at + i) % n)];
-        if (Reachable(c) && !IsStaticCode(c)) return c;
-    }
-    return 0;
-}
-
 bool HandleMnemonic(HWND dlg, char ch) {
     if (!ch || ch == ' ') return false;
     std::vector<HWND> kids = ChildrenOf(dlg);
@@ -141,7 +129,10 @@ bool HandleMnemonic(HWND dlg, char ch) {
         char m = text::MnemonicChar(text);
         if (!m || Upper(m) != wanted) continue;
         if (code & DLGC_STATIC) {
-            if (HWND next = NextFocusable(dlg, ctl)) SetDialogFocus(dlg, next);
+            // A label names the control after it: the next tab stop, as Tab would reach it
+            // from the label (a control without a tab stop, an owner-drawn swatch say, is
+            // no place for the keyboard).
+            if (HWND next = GetNextDlgTabItem(dlg, ctl, FALSE)) SetDialogFocus(dlg, next);
         } else {
             ClickButton(dlg, ctl);
         }

@@ -161,6 +161,37 @@ TEST_F(DialogKeys, MnemonicsReachLabelledControls) {
     EXPECT_EQ(rec_.clicks, (std::vector<WPARAM>{14, 3, IDCANCEL}));
 }
 
+TEST_F(DialogKeys, LabelMnemonicsLandOnTheNextTabStop) {
+    struct Case {
+        int16_t from;
+        char key;
+        int16_t focus;
+    };
+    const Case cases[] = {
+        {41, 'R', 40},  // past a label, a control that takes no focus and the end, to the field before it
+        {40, 'C', 47},  // past the disabled field after it
+        {40, 'N', 50},  // past a push button that is no tab stop
+        {50, 'G', 50},  // a push button is pressed where the focus is
+    };
+    std::vector<int16_t> seen;
+    std::vector<std::function<void()>> steps;
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            SendMessage(rec_.dlg, WM_NEXTDLGCTL, Item(c.from), TRUE);
+            Key(static_cast<uint16_t>(c.key), kAlt);
+        });
+        steps.push_back([&] { seen.push_back(FocusId()); });
+    }
+    steps.push_back([&] { Key(VK_ESCAPE); });
+    Steps(steps);
+    EXPECT_EQ(DialogBox(kInstance, MAKEINTRESOURCE(kLabelDialog), 0, RecordingProc), kCancelResult);
+    std::vector<int16_t> want;
+    for (const Case& c : cases) want.push_back(c.focus);
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(SendMessage(Item(47), BM_GETCHECK, 0, 0), 0) << "a label's mnemonic only moves the focus";
+    EXPECT_EQ(rec_.clicks, (std::vector<WPARAM>{41, IDCANCEL}));
+}
+
 TEST_F(DialogKeys, DefaultBorderFollowsSetDefIdAndTheFocus) {
     std::vector<std::vector<LONG>> kinds;  // OK, Cancel, Help after each step
     LRESULT defId = 0;

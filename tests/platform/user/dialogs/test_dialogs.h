@@ -14,7 +14,7 @@
 namespace dialog_test {
 
 constexpr HINSTANCE kInstance = 0x8001;
-constexpr int16_t kFormDialog = 100, kSkipDialog = 101, kBrokenDialog = 102;
+constexpr int16_t kFormDialog = 100, kSkipDialog = 101, kBrokenDialog = 102, kLabelDialog = 103;
 constexpr int16_t kOkResult = 10, kCancelResult = 20;
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
@@ -42,6 +42,22 @@ inline const plat::DialogItem kSkipItems[] = {
     {23, "button", kChild | BS_PUSHBUTTON | WS_TABSTOP, 4, 50, 40, 14, "Go"},
 };
 
+// Labels whose controls come before them, or after controls that take no focus: a label's
+// mnemonic lands on the next tab stop after it, wrapping round.
+inline const plat::DialogItem kLabelItems[] = {
+    {40, "edit", kField, 30, 4, 20, 12, ""},
+    {41, "button", kChild | BS_PUSHBUTTON | WS_TABSTOP, 60, 4, 40, 14, "&Go"},
+    {45, "static", kLabel, 4, 34, 24, 10, "&Count"},
+    {46, "edit", kField | WS_DISABLED, 30, 34, 20, 12, ""},
+    {47, "button", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 60, 34, 40, 10, "&Wrap"},
+    {48, "static", kLabel, 4, 50, 24, 10, "&Next"},
+    {49, "button", kChild | BS_PUSHBUTTON, 30, 50, 20, 14, "More"},
+    {50, "edit", kField, 60, 50, 20, 12, ""},
+    {42, "static", kLabel, 4, 4, 24, 10, "&Refresh rate"},
+    {43, "static", kChild | SS_LEFT, 52, 4, 8, 10, "ms"},
+    {44, "button", kChild | BS_OWNERDRAW, 4, 20, 20, 10, ""},
+};
+
 inline const plat::DialogItem kBrokenItems[] = {
     {30, "nosuchclass", kChild, 4, 4, 20, 10, ""},
 };
@@ -53,6 +69,8 @@ inline const plat::DialogTemplate kTestDialogs[] = {
      static_cast<uint16_t>(std::size(kSkipItems))},
     {kBrokenDialog, kDialogStyle, 0, 0, 60, 30, "Broken", 8, "MS Sans Serif", kBrokenItems,
      static_cast<uint16_t>(std::size(kBrokenItems))},
+    {kLabelDialog, kDialogStyle, 10, 10, 110, 70, "Labels", 8, "MS Sans Serif", kLabelItems,
+     static_cast<uint16_t>(std::size(kLabelItems))},
 };
 
 inline const plat::ModuleResources kTestModule = {
