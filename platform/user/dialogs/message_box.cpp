@@ -60,8 +60,21 @@ DialogLayout LayoutBox(HWND owner, const char* message, const char* caption, UIN
     layout.baseY = font ? std::max(1, font->Metrics().height) : text::DialogBaseUnitY();
 
     Backend& b = Display();
+    // Centred over the owner's window, or the screen when it has none.
+    IRect over{0, 0, b.ScreenWidth(), b.ScreenHeight()};
+    if (owner) {
+        RECT r;
+        GetWindowRect(owner, &r);
+        over = {r.left, r.top, r.right, r.bottom};
+    }
     int iconPart = withIcon ? kIconSize + kMargin : 0;
-    int wrapWidth = std::max(64, b.ScreenWidth() * 2 / 3 - iconPart - 2 * kMargin);
+    int chrome = WindowRectForClient(kBoxStyle, 0, 0, 0, 0).Width() + iconPart + 2 * kMargin;
+    // Text wraps at two thirds of the screen, or where the box would no longer fit on the
+    // screen centred over its owner, down to a quarter of the screen.
+    int centreX = std::clamp((over.left + over.right) / 2, 0, b.ScreenWidth());
+    int room = 2 * std::min(centreX, b.ScreenWidth() - centreX) - chrome;
+    int wrapWidth = std::max(64, std::max(std::min(b.ScreenWidth() * 2 / 3 - iconPart - 2 * kMargin, room),
+                                          b.ScreenWidth() / 4));
     IRect textRect{0, 0, wrapWidth, 0};
     if (font) text::DrawTextBlock(nullptr, {}, *font, textRect, message, -1, kTextFormat | DT_CALCRECT, {});
     int textW = std::max(textRect.Width(), 1), textH = std::max(textRect.Height(), layout.baseY);
@@ -90,13 +103,6 @@ DialogLayout LayoutBox(HWND owner, const char* message, const char* caption, UIN
                                 {bx, by, bx + buttonW, by + buttonH}, IDCANCEL, "Cancel"});
     }
 
-    // Centred over the owner's window, or the screen when it has none.
-    IRect over{0, 0, b.ScreenWidth(), b.ScreenHeight()};
-    if (owner) {
-        RECT r;
-        GetWindowRect(owner, &r);
-        over = {r.left, r.top, r.right, r.bottom};
-    }
     IRect probe = WindowRectForClient(kBoxStyle, 0, 0, clientW, clientH);
     int x = over.left + (over.Width() - probe.Width()) / 2;
     int y = over.top + (over.Height() - probe.Height()) / 2;

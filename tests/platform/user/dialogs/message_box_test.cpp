@@ -81,6 +81,23 @@ TEST_F(MessageBoxTest, CentredOverItsOwnerWhichWaitsDisabled) {
     EXPECT_EQ(seen.icon, LoadIcon(0, IDI_HAND));
 }
 
+// A box wider than the room beside a small owner near an edge of the screen wraps its text
+// more narrowly, so that it still sits centred over the owner instead of against the edge.
+TEST_F(MessageBoxTest, StaysCentredOverASmallOwnerNearAnEdge) {
+    const char* text = "The values for New Password and Retype New Password do not match.\n\nTry again.";
+    for (int left : {16, 640 - 16 - 269}) {
+        HWND owner = PlainWindow("owner", WS_POPUP | WS_VISIBLE, left, 60, 269, 155);
+        Seen seen;
+        EXPECT_EQ(Show(owner, text, MB_OK | MB_ICONHAND, seen, [&] { Key(VK_RETURN); }), IDOK);
+        EXPECT_NEAR((seen.window.left + seen.window.right) / 2, left + 269 / 2, 1) << left;
+        EXPECT_NEAR((seen.window.top + seen.window.bottom) / 2, 60 + 155 / 2, 1) << left;
+        EXPECT_GE(seen.window.left, 0);
+        EXPECT_LE(seen.window.right, 640);
+        EXPECT_LE(seen.text.right, seen.window.right);
+        DestroyWindow(owner);
+    }
+}
+
 TEST_F(MessageBoxTest, EachWayOfEndingItReturnsItsButton) {
     struct Case {
         const char* what;
