@@ -51,6 +51,9 @@ struct WindowRole {
     bool modal = false;
     const Surface* icon = nullptr;
     IRect caption;
+    // A menu dropped from another window: shown above the others without ever taking the
+    // keyboard focus from them.
+    bool menu = false;
 };
 
 class Backend {

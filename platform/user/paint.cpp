@@ -89,7 +89,7 @@ void Damage(const IRect& screenRect) {
     }
 }
 
-void ShowNative(Window& w) {
+void ShowNative(Window& w, bool takesFocus) {
     UserState& s = State();
     if (w.style & WS_CHILD) return;
     Backend& b = Display();
@@ -101,7 +101,9 @@ void ShowNative(Window& w) {
         s.presentation = (!b.SupportsWindows() || coversScreen) ? Presentation::Screen : Presentation::Windows;
     }
     if (s.presentation != Presentation::Windows || w.native) return;
-    w.native = b.OpenWindow(w.rect, RoleOf(w));
+    WindowRole role = RoleOf(w);
+    role.menu = !takesFocus;
+    w.native = b.OpenWindow(w.rect, role);
 }
 
 void HideNative(Window& w) {

@@ -136,7 +136,7 @@ bool IsVisibleOnScreen(const Window& w);
 void Damage(const IRect& screenRect);
 // The display's own windows of top-level windows: made when one shows, moved with it, raised
 // in z-order, and closed when it hides or goes.
-void ShowNative(Window& w);
+void ShowNative(Window& w, bool takesFocus = true);
 void HideNative(Window& w);
 void PlaceNative(Window& w);
 // Restacks the active window and those above it; asks the desktop to activate it unless the

@@ -401,7 +401,7 @@ BOOL ShowWindow(HWND hwnd, int16_t cmd) {
         w->style |= WS_VISIBLE;
         if (!(w->style & WS_CHILD)) {
             PlaceInZOrder(hwnd);
-            ShowNative(*w);
+            ShowNative(*w, cmd != SW_SHOWNA);
         }
         InvalidateTree(*w, {0, 0, w->rect.Width(), w->rect.Height()}, true);
         if (IsVisibleOnScreen(*w)) Damage(ScreenRectOf(*w));

@@ -572,8 +572,8 @@ SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* p, void* data) {
 int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     // Hidden until the desktop has been told what the window is: a window manager reads the
     // window type and owner once, when the window maps.
-    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left, y_ + r.top, std::max(1, r.Width()),
-                                     std::max(1, r.Height()), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left, y_ + r.top, std::max(1, r.Width()), std::max(1, r.Height()),
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | (role.menu ? SDL_WINDOW_POPUP_MENU : 0));
     if (!w) return 0;
     int id = nextNative_++;
     Native& n = natives_[id];
@@ -591,7 +591,11 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
             SDL_FreeSurface(icon);
         }
     }
-    SDL_ShowWindow(w);
+    // Shown by SDL, a window takes the keyboard focus when no window manager runs, and the
+    // keys held in the other window are reported released and pressed again: Alt+Space's
+    // Alt would close the menu it opened. Mapped directly, a menu stays out of the focus's
+    // way; a window manager leaves it alone anyway.
+    if (!role.menu || !x11::MapWithoutFocus(w)) SDL_ShowWindow(w);
     SDL_StartTextInput();
     return id;
 }

@@ -1,6 +1,7 @@
 // The saver's hold on an X desk, through the connection SDL opened (SDL_GetWindowWMInfo):
 // grabs, stacking, focus, held keys, the root window's size and fatal connection errors;
-// and the window type, modal state and raising of configuration mode's dialog windows.
+// the window type, modal state and raising of configuration mode's dialog windows, and a
+// menu's window shown without taking the focus.
 
 #include "platform/backend/sdl/x11_desk.h"
 
@@ -59,6 +60,15 @@ void InstallFatalHandlers() {
     installed = true;
     XSetIOErrorHandler(OnIoError);
     g_previousErrorHandler = XSetErrorHandler(OnError);
+}
+
+bool MapWithoutFocus(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+    return true;
 }
 
 bool ScreenSize(SDL_Window* any, int& width, int& height) {

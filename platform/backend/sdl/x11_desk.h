@@ -1,7 +1,8 @@
 // What holding the desk needs on X that SDL does not expose: the keyboard and pointer grabs
 // taken (and taken again), the saver window kept mapped, raised and focused, the keys that
 // were already down when it started, the X screen's own size, and an end to the process
-// when the X connection or the saver window is lost. Only this file includes Xlib.
+// when the X connection or the saver window is lost; a menu's window shown without the
+// focus. Only this file includes Xlib.
 #pragma once
 
 #include <bitset>
@@ -19,6 +20,10 @@ namespace plat::x11 {
 // exit code 1. Xlib's own handler exits through the exit handlers, which would tear down
 // the display on the dead connection and spin. Safe to call before the display is open.
 void InstallFatalHandlers();
+
+// Maps (shows) the window on top without moving the keyboard focus to it; false when SDL
+// is not on X, and nothing was done.
+bool MapWithoutFocus(SDL_Window* window);
 
 // The X screen's own size, with or without RandR outputs; false when SDL is not on X.
 bool ScreenSize(SDL_Window* any, int& width, int& height);
