@@ -83,3 +83,19 @@ e2e_password_profile() {
     e2e_profile "PWProtected=1" "$@"
     printf '[ScreenSaver]\r\nPassword=%b\r\n' "$stored" >>"$MARIVELLE_WINDIR/control.ini"
 }
+
+# e2e_window_count PID: how many windows of the process are on the screen (each top-level
+# window of the configuration mode is a window of the desktop's own).
+e2e_window_count() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+
+# e2e_wait_windows PID N: waits up to 3 s until the process shows N windows, then a moment
+# for them to be drawn.
+e2e_wait_windows() {
+    local i=0
+    while [ $i -lt 60 ]; do
+        [ "$(e2e_window_count "$1")" = "$2" ] && { sleep 0.2; return 0; }
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}

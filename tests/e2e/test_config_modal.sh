@@ -8,19 +8,6 @@ set -u
 e2e_start_xvfb 800x600
 e2e_fresh_windir
 
-# The program's windows on the screen, and waiting until there are N of them. (Each of its
-# top-level windows is a window of the desktop's own.)
-window_count() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-wait_windows() {
-    local i=0
-    while [ $i -lt 60 ]; do
-        [ "$(window_count)" = "$1" ] && { sleep 0.2; return 0; }
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
-
 # click_in DX DY: a click at that offset from the configuration dialog's top-left corner.
 click_in() {
     xdotool mousemove $((CX + $1)) $((CY + $2)) click 1
@@ -33,7 +20,7 @@ CHECK_AT="376 220"
 start_config() {
     e2e_start "$MARIVELLE_BIN" /c
     pid=$E2E_PID
-    wait_windows 1 || e2e_fail "no configuration dialog appeared"
+    e2e_wait_windows "$pid" 1 || e2e_fail "no configuration dialog appeared"
     eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
     CX=$X CY=$Y
     sleep 0.3
@@ -44,7 +31,7 @@ start_config
 xdotool key alt+p
 sleep 0.2
 xdotool key alt+s
-wait_windows 2 || e2e_fail "Alt+S did not open Change Password"
+e2e_wait_windows "$pid" 2 || e2e_fail "Alt+S did not open Change Password"
 sleep 0.3
 # shellcheck disable=SC2086
 click_in $OK_AT
@@ -54,7 +41,7 @@ click_in $CANCEL_AT
 _e2e_running "$pid" || e2e_fail "a click on the disabled dialog's Cancel ended it"
 # The keyboard is the dialog's on top: its Cancel closes it, not the one behind.
 xdotool key Escape
-wait_windows 1 || e2e_fail "Esc did not close Change Password alone"
+e2e_wait_windows "$pid" 1 || e2e_fail "Esc did not close Change Password alone"
 xdotool key Return
 e2e_expect_exit "$pid" 1 "OK did not end the configuration dialog after Change Password"
 grep -q '^PWProtected=1' "$MARIVELLE_WINDIR/control.ini" || e2e_fail "OK did not save: $(cat "$MARIVELLE_WINDIR/control.ini")"
@@ -63,13 +50,13 @@ rm -f "$MARIVELLE_WINDIR/control.ini"
 # The F1 message box: the check box behind it does not toggle.
 start_config
 xdotool key F1
-wait_windows 2 || e2e_fail "F1 did not bring up the message box"
+e2e_wait_windows "$pid" 2 || e2e_fail "F1 did not bring up the message box"
 # shellcheck disable=SC2086
 click_in $CHECK_AT
 # shellcheck disable=SC2086
 click_in $OK_AT
 xdotool key Return
-wait_windows 1 || e2e_fail "Enter did not close the message box alone"
+e2e_wait_windows "$pid" 1 || e2e_fail "Enter did not close the message box alone"
 xdotool key Return
 e2e_expect_exit "$pid" 1 "OK did not end the configuration dialog after the message box"
 grep -q '^PWProtected=0' "$MARIVELLE_WINDIR/control.ini" || e2e_fail "the check box toggled under the message box"
@@ -78,11 +65,11 @@ rm -f "$MARIVELLE_WINDIR/control.ini"
 # The colour chooser: Cancel behind it does not end the configuration dialog.
 start_config
 xdotool key Tab Tab Return
-wait_windows 2 || e2e_fail "the colour chooser did not open"
+e2e_wait_windows "$pid" 2 || e2e_fail "the colour chooser did not open"
 # shellcheck disable=SC2086
 click_in $CANCEL_AT
 xdotool key Return
-wait_windows 1 || e2e_fail "the chooser's OK did not close it alone"
+e2e_wait_windows "$pid" 1 || e2e_fail "the chooser's OK did not close it alone"
 sleep 0.3
 _e2e_running "$pid" || e2e_fail "Cancel behind the colour chooser ended the configuration dialog"
 # With the chooser gone, the same clicks reach the configuration dialog again.

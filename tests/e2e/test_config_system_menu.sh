@@ -7,24 +7,11 @@ set -u
 
 e2e_start_xvfb 800x600
 e2e_fresh_windir
-work=$(mktemp -d) && E2E_DIRS+=("$work")
-
-CAPTION=000080  # the active caption, and the selection's highlight
-window_count() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-wait_windows() {
-    local i=0
-    while [ $i -lt 60 ]; do
-        [ "$(window_count)" = "$1" ] && { sleep 0.2; return 0; }
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
 # region_count DX DY W H: active-caption pixels in that part of the dialog, as on screen now.
 region_count() {
-    e2e_screenshot "$work/now.png"
-    convert "$work/now.png" -crop "$3x$4+$((CX + $1))+$((CY + $2))" +repage "$work/part.png"
-    e2e_color_count "$work/part.png" "$CAPTION"
+    e2e_screenshot "$E2E_WORK/now.png"
+    convert "$E2E_WORK/now.png" -crop "$3x$4+$((CX + $1))+$((CY + $2))" +repage "$E2E_WORK/part.png"
+    e2e_color_count "$E2E_WORK/part.png" "$E2E_CAPTION"  # the selection's highlight is as dark
 }
 # The caption's strip right of the system-menu box, and the refresh field with "10" selected.
 caption_pixels() { region_count 30 2 300 14; }
@@ -33,7 +20,7 @@ selection_pixels() { region_count 430 33 30 20; }
 start_config() {
     e2e_start "$MARIVELLE_BIN" /c
     pid=$E2E_PID
-    wait_windows 1 || e2e_fail "no configuration dialog appeared"
+    e2e_wait_windows "$pid" 1 || e2e_fail "no configuration dialog appeared"
     eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
     CX=$X CY=$Y
     sleep 0.3
@@ -45,7 +32,7 @@ start_config() {
 
 # menu_keeps_dialog_active HOW: with the menu open, the dialog looks as it did.
 menu_keeps_dialog_active() {
-    wait_windows 2 || e2e_fail "$1 did not open the system menu"
+    e2e_wait_windows "$pid" 2 || e2e_fail "$1 did not open the system menu"
     [ "$(caption_pixels)" = "$full_caption" ] || e2e_fail "the caption changed while the menu from $1 is open"
     [ "$(selection_pixels)" = "$full_selection" ] || e2e_fail "the selection changed while the menu from $1 is open"
 }
@@ -55,10 +42,10 @@ start_config
 xdotool key alt+space
 menu_keeps_dialog_active Alt+Space
 xdotool key Escape
-wait_windows 1 || e2e_fail "Esc did not close the system menu"
+e2e_wait_windows "$pid" 1 || e2e_fail "Esc did not close the system menu"
 _e2e_running "$pid" || e2e_fail "Esc in the system menu ended the dialog"
 xdotool key alt+space
-wait_windows 2 || e2e_fail "a second Alt+Space did not open the system menu"
+e2e_wait_windows "$pid" 2 || e2e_fail "a second Alt+Space did not open the system menu"
 xdotool key c
 e2e_expect_exit "$pid" 1 "Close from the system menu did not end the dialog"
 [ ! -e "$MARIVELLE_WINDIR/control.ini" ] || e2e_fail "Close from the system menu wrote the profile"
@@ -68,7 +55,7 @@ start_config
 xdotool mousemove $((CX + 9)) $((CY + 9)) click 1
 menu_keeps_dialog_active "the system-menu box"
 xdotool key Escape
-wait_windows 1 || e2e_fail "Esc did not close the system menu opened by a click"
+e2e_wait_windows "$pid" 1 || e2e_fail "Esc did not close the system menu opened by a click"
 xdotool type --delay 30 "42"
 xdotool key Return
 e2e_expect_exit "$pid" 1 "OK did not end the dialog after its system menu"
