@@ -48,6 +48,9 @@ const char kHelp[] =
     "                           (default 800x600, 1920x1080, 3840x2160 by 1, 10, 25, 50,\n"
     "                           100 rows), R samples (default 7) of K timed ticks (default\n"
     "                           100) each; prints the medians and the picture's hash\n"
+    "  profile get SECTION KEY  print one value of the profile (exit 1 when it is missing)\n"
+    "  profile set SECTION KEY VALUE\n"
+    "                           write one value, as the saver writes its settings\n"
     "\n"
     "Options take their value as the next word or after '=' (--size=800x600).\n"
     "\n"
@@ -185,7 +188,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"settings", CmdSettings}, {"dancers", CmdDancers}, {"render", CmdRender},
-    {"scramble", CmdScramble}, {"bench", tool::RunBench},
+    {"scramble", CmdScramble}, {"bench", tool::RunBench}, {"profile", tool::RunProfile},
 };
 
 }  // namespace

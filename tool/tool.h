@@ -31,5 +31,7 @@ void FlushScreen();
 bool ShowPromptHeadless(plat::Surface& capture, int frames = 20);
 
 int RunBench(const std::vector<std::string>& args);
+// `profile get SECTION KEY` and `profile set SECTION KEY VALUE`.
+int RunProfile(const std::vector<std::string>& args);
 
 }  // namespace tool

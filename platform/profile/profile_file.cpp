@@ -2,6 +2,8 @@
 // that is not a recognisable section header or key is carried along untouched.
 #include "platform/profile/profile_file.h"
 
+#include <utility>
+
 namespace plat::profile {
 namespace {
 
@@ -76,46 +78,46 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-ProfileFile::ProfileFile(std::string_view text) {
-    bool styleKnown = false;
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        Line line;
-        if (nl == std::string_view::npos) {
-            line.content = std::string(text);
-            text = {};
-        } else {
-            line.content = std::string(text.substr(0, nl));
-            line.eol.assign(1, '\n');
-            text.remove_prefix(nl + 1);
-        }
-        if (!line.content.empty() && line.content.back() == '\r') {
-            line.content.pop_back();
-            line.eol = line.eol.empty() ? "\r" : "\r\n";
-        }
-        if (!styleKnown && !line.eol.empty() && line.eol != "\r") {
-            eol_ = line.eol;
-            styleKnown = true;
-        }
-        lines_.push_back(std::move(line));
-    }
+ProfileFile::ProfileFile(std::string text) : text_(std::move(text)) {
+    size_t nl = text_.find('\n');
+    if (nl != std::string::npos) eol_ = nl > 0 && text_[nl - 1] == '\r' ? "\r\n" : "\n";
 }
 
-std::optional<ProfileFile::Range> ProfileFile::FirstSection(std::string_view section) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        Parsed p = Classify(lines_[i].content);
+ProfileFile::Line ProfileFile::LineAt(size_t begin) const {
+    size_t nl = text_.find('\n', begin);
+    Line line{begin, nl, nl + 1};
+    if (nl == std::string::npos) line.contentEnd = line.end = text_.size();
+    if (line.contentEnd > begin && text_[line.contentEnd - 1] == '\r') --line.contentEnd;
+    return line;
+}
+
+std::string_view ProfileFile::Content(const Line& line) const {
+    return std::string_view(text_).substr(line.begin, line.contentEnd - line.begin);
+}
+
+std::optional<ProfileFile::Range> ProfileFile::SectionFrom(size_t from, std::string_view section) const {
+    for (size_t at = from; at < text_.size();) {
+        Line line = LineAt(at);
+        at = line.end;
+        Parsed p = Classify(Content(line));
         if (p.kind != Kind::Section || !NamesEqual(p.name, section)) continue;
-        size_t end = i + 1;
-        while (end < lines_.size() && Classify(lines_[end].content).kind != Kind::Section) ++end;
-        return Range{i, end};
+        size_t end = line.end;
+        while (end < text_.size()) {
+            Line next = LineAt(end);
+            if (Classify(Content(next)).kind == Kind::Section) break;
+            end = next.end;
+        }
+        return Range{line.begin, end};
     }
     return std::nullopt;
 }
 
-std::optional<size_t> ProfileFile::KeyLine(const Range& range, std::string_view key) const {
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        Parsed p = Classify(lines_[i].content);
-        if (p.kind == Kind::Key && NamesEqual(p.name, key)) return i;
+std::optional<ProfileFile::Line> ProfileFile::KeyLine(const Range& range, std::string_view key) const {
+    for (size_t at = LineAt(range.header).end; at < range.end;) {
+        Line line = LineAt(at);
+        at = line.end;
+        Parsed p = Classify(Content(line));
+        if (p.kind == Kind::Key && NamesEqual(p.name, key)) return line;
     }
     return std::nullopt;
 }
@@ -123,26 +125,28 @@ std::optional<size_t> ProfileFile::KeyLine(const Range& range, std::string_view 
 size_t ProfileFile::ContentEnd(const Range& range) const {
     // Blank lines and comments after a section's last key usually introduce the next
     // section, so new keys go before them and a removed section leaves them in place.
-    size_t end = range.header + 1;
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        Kind kind = Classify(lines_[i].content).kind;
-        if (kind == Kind::Key || kind == Kind::Other) end = i + 1;
+    size_t end = LineAt(range.header).end;
+    for (size_t at = end; at < range.end;) {
+        Line line = LineAt(at);
+        at = line.end;
+        Kind kind = Classify(Content(line)).kind;
+        if (kind == Kind::Key || kind == Kind::Other) end = line.end;
     }
     return end;
 }
 
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
-    std::optional<Range> range = FirstSection(section);
+    std::optional<Range> range = SectionFrom(0, section);
     if (!range) return std::nullopt;
-    std::optional<size_t> line = KeyLine(*range, key);
+    std::optional<Line> line = KeyLine(*range, key);
     if (!line) return std::nullopt;
-    return std::string(Classify(lines_[*line].content).value);
+    return std::string(Classify(Content(*line)).value);
 }
 
 void ProfileFile::EndLastLine() {
-    if (lines_.empty()) return;
-    Line& last = lines_.back();
-    if (last.eol != "\n" && last.eol != "\r\n") last.eol = eol_;
+    if (text_.empty() || text_.back() == '\n') return;
+    if (text_.back() == '\r') text_.pop_back();
+    text_ += eol_;
 }
 
 bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -155,56 +159,66 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
         return false;
     if (HasLineBreak(value)) return false;
 
-    std::string keyLine = std::string(keyName) + "=" + std::string(value);
-    std::optional<Range> range = FirstSection(sectionName);
+    std::string keyLine = std::string(keyName) + "=" + std::string(value) + eol_;
+    std::optional<Range> range = SectionFrom(0, sectionName);
     if (!range) {
         EndLastLine();
-        if (!lines_.empty() && Classify(lines_.back().content).kind != Kind::Blank)
-            lines_.push_back({"", eol_});
-        std::string header(1, '[');
-        header.append(sectionName).push_back(']');
-        lines_.push_back({std::move(header), eol_});
-        lines_.push_back({std::move(keyLine), eol_});
+        if (!text_.empty()) {
+            // The text now ends in "\n"; the last line starts after the one before it.
+            size_t before = text_.size() >= 2 ? text_.rfind('\n', text_.size() - 2) : std::string::npos;
+            size_t lastBegin = before == std::string::npos ? 0 : before + 1;
+            if (Classify(Content(LineAt(lastBegin))).kind != Kind::Blank) text_ += eol_;
+        }
+        text_.append(1, '[').append(sectionName).append(1, ']').append(eol_).append(keyLine);
         return true;
     }
-    if (std::optional<size_t> line = KeyLine(*range, keyName)) {
+    if (std::optional<Line> line = KeyLine(*range, keyName)) {
         // Only the value changes: the key's spelling and the spacing around "=" stay.
-        std::string& content = lines_[*line].content;
+        std::string_view content = Content(*line);
         size_t start = content.find_first_not_of(" \t", content.find('=') + 1);
-        if (start != std::string::npos) content.erase(start);
-        content.append(value);
+        if (start == std::string_view::npos) start = content.size();
+        text_.replace(line->begin + start, line->contentEnd - line->begin - start, value);
         return true;
     }
     size_t at = ContentEnd(*range);
-    if (at == lines_.size()) EndLastLine();
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(keyLine), eol_});
+    if (at == text_.size()) {
+        EndLastLine();
+        at = text_.size();
+    }
+    text_.insert(at, keyLine);
     return true;
 }
 
 void ProfileFile::RemoveKey(std::string_view section, std::string_view key) {
-    std::optional<Range> range = FirstSection(section);
-    if (!range) return;
-    for (size_t i = range->end; i-- > range->header + 1;) {
-        Parsed p = Classify(lines_[i].content);
-        if (p.kind == Kind::Key && NamesEqual(p.name, key))
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::optional<Range> range = SectionFrom(0, section);
+    if (!range || !KeyLine(*range, key)) return;
+    std::string out;
+    out.reserve(text_.size());
+    size_t body = LineAt(range->header).end;
+    out.append(text_, 0, body);
+    for (size_t at = body; at < range->end;) {
+        Line line = LineAt(at);
+        at = line.end;
+        Parsed p = Classify(Content(line));
+        if (!(p.kind == Kind::Key && NamesEqual(p.name, key))) out.append(text_, line.begin, line.end - line.begin);
     }
+    out.append(text_, range->end, std::string::npos);
+    text_ = std::move(out);
 }
 
 void ProfileFile::RemoveSection(std::string_view section) {
-    while (std::optional<Range> range = FirstSection(section)) {
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(ContentEnd(*range)));
+    std::optional<Range> range = SectionFrom(0, section);
+    if (!range) return;
+    // One pass over the file, however many duplicates it holds.
+    std::string out;
+    out.reserve(text_.size());
+    size_t copied = 0;
+    for (; range; range = SectionFrom(range->end, section)) {
+        out.append(text_, copied, range->header - copied);
+        copied = ContentEnd(*range);
     }
-}
-
-std::string ProfileFile::Text() const {
-    std::string text;
-    for (const Line& line : lines_) {
-        text += line.content;
-        text += line.eol;
-    }
-    return text;
+    out.append(text_, copied, std::string::npos);
+    text_ = std::move(out);
 }
 
 }  // namespace plat::profile

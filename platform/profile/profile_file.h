@@ -1,11 +1,12 @@
-// The text of one profile file as a list of lines, with lookups and edits that leave every
-// line they do not touch exactly as it was: spacing, comments, line endings, stray bytes.
+// The text of one profile file, with lookups and edits that leave every line they do not
+// touch exactly as it was: spacing, comments, line endings, stray bytes. The text is kept
+// as one string and scanned line by line, so a file of a million short lines costs about
+// its own size, not a record per line.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plat::profile {
 
@@ -16,7 +17,7 @@ bool NamesEqual(std::string_view a, std::string_view b);
 
 class ProfileFile {
 public:
-    explicit ProfileFile(std::string_view text);
+    explicit ProfileFile(std::string text);
 
     // The value of the key in the first section of that name, blanks trimmed, cut at a
     // zero byte. Keys before any section belong to none and are never found.
@@ -32,24 +33,29 @@ public:
     // Removes every section of that name with its keys, so that no duplicate shows up.
     void RemoveSection(std::string_view section);
 
-    std::string Text() const;
+    const std::string& Text() const { return text_; }
 
 private:
+    // One line as offsets into text_: [begin, contentEnd) without its line ending,
+    // [contentEnd, end) the ending ("\n", "\r\n", or "" / "\r" for a last line).
     struct Line {
-        std::string content;  // without the line ending
-        std::string eol;      // "\n" or "\r\n"; "" or "\r" for a last line without a line feed
+        size_t begin;
+        size_t contentEnd;
+        size_t end;
     };
     struct Range {
-        size_t header;
-        size_t end;  // one past the section's last line
+        size_t header;  // offset of the header line
+        size_t end;     // offset one past the section's last line
     };
 
-    std::optional<Range> FirstSection(std::string_view section) const;
-    std::optional<size_t> KeyLine(const Range& range, std::string_view key) const;
+    Line LineAt(size_t begin) const;
+    std::string_view Content(const Line& line) const;
+    std::optional<Range> SectionFrom(size_t from, std::string_view section) const;
+    std::optional<Line> KeyLine(const Range& range, std::string_view key) const;
     size_t ContentEnd(const Range& range) const;
     void EndLastLine();
 
-    std::vector<Line> lines_;
+    std::string text_;
     std::string eol_ = "\n";  // the file's own style, used for every line this adds
 };
 

@@ -1,16 +1,21 @@
 // Profile files on disk. Readers never lock: a writer swaps in a complete file by rename,
 // so a reader sees the old text or the new one, never half of each. Writers serialise on a
-// lock file beside the profile so that two of them cannot lose each other's keys.
+// lock held on the profile file itself, so no lock file is left in the user's directory;
+// because the writer replaces that file, a waiting writer checks after taking the lock
+// that it still holds the file the name shows, and starts over on the new one if not.
 #include "platform/profile/profile_store.h"
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/random.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <utility>
 
 #include "platform/profile/profile.h"
@@ -24,8 +29,14 @@ public:
     ~UniqueFd() {
         if (fd_ >= 0) ::close(fd_);
     }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
@@ -36,31 +47,89 @@ private:
     int fd_;
 };
 
-// A temporary file that is removed again unless it was renamed into place.
-class TempFile {
+// The next version of a file, written beside it in the same directory. It is made unnamed
+// where the file system allows (O_TMPFILE), so a writer killed while writing leaves
+// nothing behind; it gets a name only just before it is renamed over the old file. Named
+// copies follow the pattern ".NAME.XXXXXX", which is how RemoveStaleCopies knows them.
+class NextVersion {
 public:
-    explicit TempFile(std::string pathTemplate)
-        : path_(std::move(pathTemplate)), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
+    NextVersion(const std::string& dir, const std::string& base) : dir_(dir), base_(base) {
+        fd_ = UniqueFd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd_) return;
+        path_ = dir + "/" + NamePattern(base);
+        fd_ = UniqueFd(::mkostemp(path_.data(), O_CLOEXEC));
         if (!fd_) path_.clear();
     }
-    ~TempFile() {
+    ~NextVersion() {
         if (!path_.empty()) ::unlink(path_.c_str());
     }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+    NextVersion(const NextVersion&) = delete;
+    NextVersion& operator=(const NextVersion&) = delete;
+
+    static std::string NamePattern(const std::string& base) { return "." + base + ".XXXXXX"; }
 
     explicit operator bool() const { return static_cast<bool>(fd_); }
-    UniqueFd& fd() { return fd_; }
-    bool RenameTo(const std::string& target) {
+    int fd() const { return fd_.get(); }
+
+    // Syncs and closes the data, then puts it in place of `target` in one rename.
+    bool Commit(const std::string& target) {
+        if (::fsync(fd_.get()) != 0) return false;
+        if (path_.empty()) {
+            // linkat cannot replace a file, so the unnamed file gets a name of its own first.
+            std::string named = dir_ + "/" + NamePattern(base_);
+            if (!LinkUnnamed(named)) return false;
+            path_ = named;
+        }
+        if (!fd_.Close()) return false;
         if (::rename(path_.c_str(), target.c_str()) != 0) return false;
         path_.clear();
         return true;
     }
 
 private:
-    std::string path_;
+    bool LinkUnnamed(std::string& named) {
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd_.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned char random[6];
+            if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+            std::string candidate = named;
+            for (size_t i = 0; i < sizeof random; ++i) candidate[candidate.size() - 6 + i] = kLetters[random[i] % 62];
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                named = candidate;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    std::string dir_, base_;
+    std::string path_;  // empty while the file has no name
     UniqueFd fd_;
 };
+
+// Removes the named copies that writers killed between naming and renaming left behind.
+// Only the holder of the file's lock makes such copies, so while it is held any that exist
+// belong to no live writer. Only regular files of this user that match the pattern exactly.
+void RemoveStaleCopies(const std::string& dir, const std::string& base) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    const std::string prefix = "." + base + ".";
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        std::string_view tail = name.substr(prefix.size());
+        bool letters = true;
+        for (char c : tail) letters = letters && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        if (!letters) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()) continue;
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -80,25 +149,21 @@ std::string HomeDirectory() {
 bool IsBareName(std::string_view name) {
     if (name.empty() || name == ".") return false;
     if (name.find_first_of("/\\") != std::string_view::npos) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    // Such a name would be renamed over another profile's lock file and void its lock.
-    return !name.ends_with(".lock");
+    return name.find("..") == std::string_view::npos;
 }
 
 enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
-ReadResult ReadCapped(const std::string& path, std::string& text, mode_t* mode) {
+ReadResult ReadOpen(int fd, std::string& text, mode_t* mode) {
     text.clear();
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadResult::Failed;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return ReadResult::Failed;
     if (mode) *mode = info.st_mode & 07777;
+    text.reserve(std::min<size_t>(static_cast<size_t>(std::max<off_t>(info.st_size, 0)), kMaxProfileBytes) + 1);
 
     char chunk[65536];
     while (text.size() <= kMaxProfileBytes) {
-        ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return ReadResult::Failed;
         if (got == 0) return ReadResult::Ok;
@@ -106,6 +171,41 @@ ReadResult ReadCapped(const std::string& path, std::string& text, mode_t* mode) 
     }
     text.resize(kMaxProfileBytes);
     return ReadResult::TooLarge;
+}
+
+ReadResult ReadCapped(const std::string& path, std::string& text) {
+    text.clear();
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    return ReadOpen(file.get(), text, nullptr);
+}
+
+// Opens the file and takes its write lock, creating it when it is missing (`created`
+// tells). The lock is good only while the name still shows the locked file: a writer that
+// held it before may have renamed a new file over it, and then this one starts over.
+UniqueFd LockCurrent(const std::string& path, bool& created) {
+    for (;;) {
+        created = false;
+        UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!file && errno == ENOENT) {
+            file = UniqueFd(::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!file && errno == EEXIST) continue;
+            created = static_cast<bool>(file);
+        }
+        if (!file) return UniqueFd();
+        struct stat held {};
+        if (::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode)) return UniqueFd();
+        while (::flock(file.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) return UniqueFd();
+        }
+        struct stat named {};
+        if (::stat(path.c_str(), &named) != 0) {
+            if (errno != ENOENT) return UniqueFd();
+        } else if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            return file;
+        }
+    }
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -132,11 +232,11 @@ bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) 
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    TempFile temp(dir + "/." + base + ".XXXXXX");
-    if (!temp) return false;
-    if (::fchmod(temp.fd().get(), mode) != 0) return false;
-    if (!WriteAll(temp.fd().get(), text) || ::fsync(temp.fd().get()) != 0 || !temp.fd().Close()) return false;
-    if (!temp.RenameTo(target)) return false;
+    RemoveStaleCopies(dir, base);
+    NextVersion next(dir, base);
+    if (!next) return false;
+    if (::fchmod(next.fd(), mode) != 0) return false;
+    if (!WriteAll(next.fd(), text) || !next.Commit(target)) return false;
     // The rename is durable only once the directory itself reaches the disk.
     UniqueFd directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory) ::fsync(directory.get());
@@ -163,7 +263,7 @@ std::optional<std::string> ProfilePath(std::string_view name) {
 
 std::string ReadProfileText(const std::string& path) {
     std::string text;
-    ReadResult result = ReadCapped(path, text, nullptr);
+    ReadResult result = ReadCapped(path, text);
     if (result != ReadResult::Ok && result != ReadResult::TooLarge) text.clear();
     return text;
 }
@@ -171,42 +271,55 @@ std::string ReadProfileText(const std::string& path) {
 bool UpdateProfile(std::string_view name, const std::function<bool(ProfileFile&)>& edit) {
     std::optional<std::string> path = ProfilePath(name);
     if (!path) return false;
-    const std::string dir = path->substr(0, path->rfind('/'));
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0) {
-        // Deleting from a profile that was never written needs no directory.
-        ProfileFile nothing("");
-        if (!edit(nothing)) return false;
-        if (nothing.Text().empty()) return true;
-        if (!MakeDirectories(dir)) return false;
-    }
-
-    UniqueFd lock(::open((*path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock) return false;
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
-
     // Replace the file a symbolic link points to, so that the link survives.
     std::string target = *path;
-    struct stat linkInfo {};
-    if (::lstat(path->c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+    struct stat info {};
+    if (::lstat(path->c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         char* real = ::realpath(path->c_str(), nullptr);
         if (!real) return false;
         target = real;
         std::free(real);
     }
+    if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) {
+        // Deleting from a profile that does not exist changes nothing and creates nothing,
+        // not even the directory.
+        ProfileFile nothing("");
+        if (!edit(nothing)) return false;
+        if (nothing.Text().empty()) return true;
+        if (!MakeDirectories(target.substr(0, target.rfind('/')))) return false;
+    }
+
+    bool created = false;
+    UniqueFd file = LockCurrent(target, created);
+    if (!file) return false;
+    // A file made only to hold the lock goes again unless the edit fills it.
+    auto dropCreated = [&] {
+        if (created) ::unlink(target.c_str());
+    };
 
     std::string text;
     mode_t mode = 0600;
-    ReadResult read = ReadCapped(target, text, &mode);
-    if (read != ReadResult::Ok && read != ReadResult::Missing) return false;
-    ProfileFile file(text);
-    if (!edit(file)) return false;
-    std::string updated = file.Text();
-    if (updated == text && (read == ReadResult::Ok || updated.empty())) return true;
-    if (updated.size() > kMaxProfileBytes) return false;
-    return ReplaceFile(target, updated, mode);
+    ReadResult read = ReadOpen(file.get(), text, &mode);
+    if (read != ReadResult::Ok) {
+        dropCreated();
+        return false;
+    }
+    ProfileFile profile(text);
+    if (!edit(profile)) {
+        dropCreated();
+        return false;
+    }
+    const std::string& updated = profile.Text();
+    if (updated == text && !created) return true;
+    if (updated.empty() && created) {
+        dropCreated();
+        return true;
+    }
+    if (updated.size() > kMaxProfileBytes || !ReplaceFile(target, updated, mode)) {
+        dropCreated();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace plat::profile

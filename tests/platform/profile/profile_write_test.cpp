@@ -133,8 +133,24 @@ TEST_F(ProfileWrite, ReplacingLeavesNoTemporaryFiles) {
         ASSERT_EQ(WritePrivateProfileString("S", ("k" + std::to_string(i % 3)).c_str(),
                                             std::to_string(i).c_str(), "control.ini"),
                   TRUE);
-    EXPECT_EQ(DirEntries(), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+    EXPECT_EQ(DirEntries(), std::set<std::string>{"control.ini"});
     EXPECT_EQ(FileText(), "[S]\nk0=18\nk1=19\nk2=17\n");
+}
+
+TEST_F(ProfileWrite, CopiesLeftByAKilledWriterAreRemovedAndNothingElse) {
+    PutFile("[S]\nk=1\n");
+    const char* stale[] = {".control.ini.Ab3xYz", ".control.ini.000000"};
+    const char* kept[] = {".control.ini.Ab3xY", ".control.ini.Ab3xYz7", ".control.ini.Ab-xYz", ".other.ini.Ab3xYz",
+                          "control.ini.Ab3xYz"};
+    for (const char* name : stale) PutFile("[S]\nk=stale copy\n", name);
+    for (const char* name : kept) PutFile("mine\n", name);
+    std::filesystem::create_directory(windir_ / ".control.ini.dir123");
+
+    ASSERT_EQ(WritePrivateProfileString("S", "k", "2", "control.ini"), TRUE);
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert({"control.ini", ".control.ini.dir123"});
+    EXPECT_EQ(DirEntries(), expected);
+    EXPECT_EQ(FileText(), "[S]\nk=2\n");
 }
 
 TEST_F(ProfileWrite, ReplacingKeepsTheFilesPermissions) {
@@ -180,7 +196,7 @@ TEST_F(ProfileWrite, OnlyBareNamesAreAccepted) {
     std::ofstream(windir_ / "sub" / "control.ini") << "[S]\nk=1\n";
     std::ofstream(root_ / "control.ini") << "[S]\nk=1\n";
     const char* refused[] = {"sub/control.ini",  "../control.ini",  "..", ".", "", "a\\b.ini", "x..ini",
-                             "/tmp/control.ini", "control.ini.lock"};
+                             "/tmp/control.ini"};
     for (const char* name : refused) {
         EXPECT_EQ(Get("S", "k", "<default>", name), "<default>") << name;
         EXPECT_EQ(GetPrivateProfileInt("S", "k", 9, name), 9u) << name;
@@ -220,7 +236,7 @@ TEST_F(ProfileWrite, TwoProcessesWritingAtOnceLoseNoKey) {
         }
     }
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(DirEntries(), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+    EXPECT_EQ(DirEntries(), std::set<std::string>{"control.ini"});
 }
 
 }  // namespace
