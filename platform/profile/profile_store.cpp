@@ -297,6 +297,10 @@ bool UpdateProfile(std::string_view name, const std::function<bool(ProfileFile&)
         if (created) ::unlink(target.c_str());
     };
 
+    // A file its owner made read-only keeps its settings, though the directory would allow
+    // a new file in its place.
+    if (!created && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
     std::string text;
     mode_t mode = 0600;
     ReadResult read = ReadOpen(file.get(), text, &mode);
