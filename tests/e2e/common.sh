@@ -99,3 +99,34 @@ e2e_wait_windows() {
     done
     return 1
 }
+
+# e2e_dialog_window: waits (3 s at most) for a window titled "Marivelle" and prints its id.
+e2e_dialog_window() {
+    local i=0 id
+    while [ $i -lt 60 ]; do
+        id=$(xdotool search --name '^Marivelle$' 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# e2e_exit_ms PID LIMIT_S: waits up to LIMIT_S seconds for a child of this shell to end; sets
+# E2E_EXIT_MS to how long it took and E2E_EXIT_RC to its exit code (124: still running).
+# Call it directly, not in $(...): only this shell can collect its child's exit code.
+e2e_exit_ms() {
+    local start now limit=$(($2 * 1000))
+    start=$(date +%s%N)
+    E2E_EXIT_RC=124
+    while _e2e_running "$1"; do
+        now=$(date +%s%N)
+        E2E_EXIT_MS=$(((now - start) / 1000000))
+        [ "$E2E_EXIT_MS" -ge $limit ] && return
+        sleep 0.01
+    done
+    now=$(date +%s%N)
+    E2E_EXIT_MS=$(((now - start) / 1000000))
+    wait "$1" 2>/dev/null
+    E2E_EXIT_RC=$?
+}

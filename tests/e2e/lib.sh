@@ -75,6 +75,19 @@ e2e_start_xvfb() {
     e2e_fail "no free X display among :90-:99"
 }
 
+# e2e_kill_xvfb: kills the X server as a crash would (SIGKILL) and removes what it leaves
+# behind (its socket and lock file), so that the display number is free again.
+e2e_kill_xvfb() {
+    [ -n "$E2E_XVFB_PID" ] || return 0
+    kill -KILL "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+    local n=${DISPLAY#:}
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    [ -n "$E2E_LOCK" ] && rm -rf "$E2E_LOCK"
+    E2E_LOCK=
+    E2E_XVFB_PID=
+}
+
 # e2e_start CMD ARGS...: runs a command in the background, stopped at exit; its pid is left
 # in E2E_PID (call it directly, not in $(...), so the process stays this shell's child).
 e2e_start() {

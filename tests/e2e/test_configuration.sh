@@ -7,21 +7,10 @@ set -u
 e2e_start_xvfb 800x600
 e2e_fresh_windir
 
-dialog_window() {
-    local i=0 id
-    while [ $i -lt 60 ]; do
-        id=$(xdotool search --name '^Marivelle$' 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
-
 # Cancel writes nothing.
 e2e_start "$MARIVELLE_BIN" /c
 pid=$E2E_PID
-id=$(dialog_window) || e2e_fail "no configuration dialog appeared"
+id=$(e2e_dialog_window) || e2e_fail "no configuration dialog appeared"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 [ "$WIDTH" -lt 800 ] && [ "$HEIGHT" -lt 600 ] || e2e_fail "the dialog's window covers the screen (${WIDTH}x$HEIGHT)"
 sleep 0.3
@@ -32,7 +21,7 @@ e2e_expect_exit "$pid" 1 "Esc did not end the configuration dialog"
 # OK writes every setting, in order, into the saver's section.
 e2e_start "$MARIVELLE_BIN" c
 pid=$E2E_PID
-dialog_window >/dev/null || e2e_fail "no configuration dialog appeared"
+e2e_dialog_window >/dev/null || e2e_fail "no configuration dialog appeared"
 sleep 0.3
 xdotool type --delay 30 "25"
 xdotool key Return
@@ -45,7 +34,7 @@ want=$'[ScreenSaver.Marivelle]\nPWProtected=0\nRefresh Speed=25\nBackground colo
 rm -f "$MARIVELLE_WINDIR/control.ini"
 e2e_start "$MARIVELLE_BIN" c
 pid=$E2E_PID
-dialog_window >/dev/null || e2e_fail "no configuration dialog appeared"
+e2e_dialog_window >/dev/null || e2e_fail "no configuration dialog appeared"
 sleep 0.3
 xdotool key Tab Tab Tab alt+r
 xdotool type --delay 30 "33"
