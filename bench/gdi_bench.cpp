@@ -7,6 +7,7 @@
 
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/masked_draw.h"
 #include "platform/win16.h"
 
 namespace {
@@ -109,6 +110,51 @@ void BM_StretchDIBitsUncached(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_StretchDIBitsUncached);
+
+// One row drawn as the saver draws it, through the scratch surface: held back and drawn in
+// place. `range(0)` 1 looks at the scratch surface after every step, which makes each step
+// run as it was asked for: the plain raster loops, for comparison. Items are sheet pixels.
+void BM_MaskedRow(benchmark::State& state) {
+    Sheet sheet;
+    MemoryDC back(1920, 1080), scratch(512, 512);
+    HPALETTE old = SelectPalette(scratch.dc, sheet.palette, FALSE);
+    const bool eager = state.range(0) != 0;
+    uint32_t px;
+    for (auto _ : state) {
+        BitBlt(scratch.dc, 0, 0, kSheetW, kSheetH, back.dc, 300, 200, SRCCOPY);
+        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
+        StretchDIBits(scratch.dc, 0, 0, kSheetW, kSheetH, 0, kSheetH, kSheetW, kSheetH, sheet.bits.data(),
+                      sheet.Info(), DIB_PAL_COLORS, SRCAND);
+        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
+        StretchDIBits(scratch.dc, 0, 0, kSheetW, kSheetH, 0, 0, kSheetW, kSheetH, sheet.bits.data(), sheet.Info(),
+                      DIB_PAL_COLORS, SRCPAINT);
+        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
+        BitBlt(back.dc, 300, 200, kSheetW, kSheetH, scratch.dc, 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    SelectPalette(scratch.dc, old, FALSE);
+    state.SetItemsProcessed(state.iterations() * kSheetW * kSheetH);
+}
+BENCHMARK(BM_MaskedRow)->Arg(0)->Arg(1);
+
+// The row kernel alone over the compiled runs of the benchmark sheet. Items are pixels.
+void BM_DrawMaskedRowKernel(benchmark::State& state) {
+    namespace masked = plat::gdi::masked;
+    std::vector<uint32_t> mask(kSheetW), color(kSheetW), dst(kSheetW, 0x123456);
+    for (int x = 0; x < kSheetW; ++x) {
+        const bool figure = x % 70 > 20 && x % 70 < 50;
+        mask[static_cast<size_t>(x)] = figure ? 0 : 0x00FFFFFF;
+        color[static_cast<size_t>(x)] = figure ? 0x00FF0000 : 0;
+    }
+    std::vector<masked::MaskRun> runs(kSheetW);
+    const int n = masked::CompileMaskRow(mask.data(), color.data(), kSheetW, runs.data());
+    for (auto _ : state) {
+        masked::DrawMaskedRow(dst.data(), mask.data(), color.data(), runs.data(), n, 0, kSheetW);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSheetW);
+}
+BENCHMARK(BM_DrawMaskedRowKernel);
 
 // One frame of 100 rows composed as the saver does: background to scratch, mask, colour,
 // scratch back to the back buffer.

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
 
@@ -15,6 +16,8 @@ using plat::IRect;
 using plat::Surface;
 
 namespace {
+
+constexpr uint8_t kSrcCopy = raster::Rop3(SRCCOPY), kSrcAnd = raster::Rop3(SRCAND), kSrcPaint = raster::Rop3(SRCPAINT);
 
 // The pattern a raster code combines with; false when it needs the DC's brush and that
 // brush paints nothing.
@@ -58,7 +61,7 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     const uint8_t code = raster::Rop3(rop);
     if (!raster::UsesSource(code)) return PatBlt(dst, x, y, width, height, rop);
     Canvas d, s;
-    if (!ResolveCanvas(dst, d) || !ResolveCanvas(src, s)) return FALSE;
+    if (!ResolveCanvasHeld(dst, d) || !ResolveCanvasHeld(src, s)) return FALSE;
     IRect dr = d.ToSurface(d.dc->state().mapping.ToDevice(x, y, x + width, y + height));
     IRect sr = s.ToSurface(s.dc->state().mapping.ToDevice(srcX, srcY, srcX + width, srcY + height));
     // Mappings that scale one side differently would need stretching, which BitBlt does not do.
@@ -69,6 +72,10 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     const int dx = dr.left - sr.left, dy = dr.top - sr.top;
     IRect r = dr.Intersect(d.clip).Intersect(s.clip.Offset(dx, dy));
     if (r.Empty()) return TRUE;
+    const bool memory = d.dc->kind() == DeviceContext::Kind::Memory && s.dc->kind() == DeviceContext::Kind::Memory;
+    if (code == kSrcCopy && memory && masked::OnCopy(*d.surface, r, *s.surface, r.left - dx, r.top - dy)) return TRUE;
+    masked::Touch(s.surface, false);
+    masked::Touch(d.surface, true);
     raster::Blit(*d.surface, r, s.surface, r.left - dx, r.top - dy, pattern, code);
     d.Damage(r);
     return TRUE;
@@ -78,14 +85,15 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
                       int16_t srcY, int16_t srcWidth, int16_t srcHeight, const void* bits,
                       const BITMAPINFO* info, UINT usage, DWORD rop) {
     Canvas c;
-    if (!ResolveCanvas(hdc, c) || !bits || !info) return 0;
+    if (!ResolveCanvasHeld(hdc, c) || !bits || !info) return 0;
     if (dstWidth == 0 || dstHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     const uint8_t code = raster::Rop3(rop);
     uint32_t pattern;
     if (!PatternOf(c, code, pattern)) return static_cast<int16_t>(std::abs(srcHeight));
     const DcState& state = c.dc->state();
     DibFormat fmt;
-    const Surface* image = ConvertedDib(info, bits, usage, ObjectAs<PaletteObject>(state.palette), fmt);
+    const std::shared_ptr<const Surface> image =
+        ConvertedDib(info, bits, usage, ObjectAs<PaletteObject>(state.palette), fmt);
     if (!image) return 0;
 
     // The source rectangle in the image's top-down rows: for a bottom-up DIB the source y
@@ -108,6 +116,11 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
     if (!mirrorX && !mirrorY && dr.Width() == sw && dr.Height() == sh) {
         const int offX = dr.left - sLeft, offY = dr.top - sTop;
         IRect r = clipped.Intersect(image->Bounds().Offset(offX, offY));
+        if (r.Empty()) return static_cast<int16_t>(sh);
+        if ((code == kSrcAnd || code == kSrcPaint) && c.dc->kind() == DeviceContext::Kind::Memory &&
+            masked::OnDib(*c.surface, r, image, offX, offY, code))
+            return static_cast<int16_t>(sh);
+        masked::Touch(c.surface, true);
         for (int y = r.top; y < r.bottom; ++y)
             raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX),
                              pattern, r.Width());
@@ -115,6 +128,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
         return static_cast<int16_t>(sh);
     }
 
+    masked::Touch(c.surface, true);
     const NearestMap colOf{dr.Width(), sLeft, sw, mirrorX}, rowOf{dr.Height(), sTop, sh, mirrorY};
     std::vector<int> cols(static_cast<size_t>(clipped.Width()));
     for (int x = clipped.left; x < clipped.right; ++x)

@@ -8,6 +8,7 @@
 #include "platform/core/faults.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/core/handle_table.h"
+#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 
 namespace plat::gdi {
@@ -97,6 +98,12 @@ bool ObjectInUse(HGDIOBJ object, HDC except) {
 }
 
 bool ResolveCanvas(HDC hdc, Canvas& out) {
+    if (!ResolveCanvasHeld(hdc, out)) return false;
+    masked::Touch(out.surface, true);
+    return true;
+}
+
+bool ResolveCanvasHeld(HDC hdc, Canvas& out) {
     DeviceContext* dc = Dc(hdc);
     if (!dc) return false;
     Canvas c;

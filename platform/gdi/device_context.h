@@ -91,7 +91,11 @@ struct Canvas {
     // Reports changed pixels to the window layer (window DCs only).
     void Damage(const IRect& surfaceRect) const;
 };
+// Resolves a DC for a drawing call that may change its pixels; anything held back for its
+// surface is done first (see masked_draw.h).
 bool ResolveCanvas(HDC hdc, Canvas& out);
+// The same without that, for the calls that deal with held-back drawing themselves.
+bool ResolveCanvasHeld(HDC hdc, Canvas& out);
 
 // The XRGB pixel of a DC's selected brush and pen; nullopt when they paint nothing.
 std::optional<uint32_t> BrushPixel(HBRUSH brush);

@@ -120,7 +120,7 @@ namespace {
 
 class DibCache {
 public:
-    const Surface* Get(const BITMAPINFO* info, const void* bits, UINT usage, const PaletteObject* palette,
+    std::shared_ptr<const Surface> Get(const BITMAPINFO* info, const void* bits, UINT usage, const PaletteObject* palette,
                        const DibFormat& fmt) {
         const auto* header = reinterpret_cast<const uint8_t*>(info);
         const bool byPalette = usage == DIB_PAL_COLORS && fmt.bitCount <= 8;
@@ -132,11 +132,12 @@ public:
                 e->paletteVersion == version && e->header.size() == fmt.headerBytes &&
                 std::memcmp(e->header.data(), header, fmt.headerBytes) == 0) {
                 e->lastUse = clock_;
-                return &e->image;
+                return e->image;
             }
         }
         auto e = std::make_unique<Entry>();
-        if (!ConvertWith(info, fmt, bits, usage, palette, e->image)) return nullptr;
+        e->image = std::make_shared<Surface>();
+        if (!ConvertWith(info, fmt, bits, usage, palette, *e->image)) return nullptr;
         ++conversions_;
         e->bits = bits;
         e->usage = usage;
@@ -147,7 +148,7 @@ public:
         bytes_ += Bytes(*e);
         entries_.push_back(std::move(e));
         Trim();
-        return &entries_.back()->image;
+        return entries_.back()->image;
     }
 
     void Clear() {
@@ -164,7 +165,8 @@ private:
         uint64_t paletteSerial = 0;
         uint32_t paletteVersion = 0;
         std::vector<uint8_t> header;
-        Surface image;
+        // Shared with drawing that is still pending, which may outlive the entry.
+        std::shared_ptr<Surface> image;
         uint64_t lastUse = 0;
     };
     // A handful of sheets at a time; large images are let go first by age.
@@ -172,7 +174,7 @@ private:
     static constexpr size_t kMaxBytes = 64u << 20;
 
     static size_t Bytes(const Entry& e) {
-        return static_cast<size_t>(e.image.Stride()) * static_cast<size_t>(e.image.Height()) * 4;
+        return static_cast<size_t>(e.image->Stride()) * static_cast<size_t>(e.image->Height()) * 4;
     }
 
     // Drops the least recently used entries, but never the newest one.
@@ -199,8 +201,8 @@ DibCache& Cache() {
 
 }  // namespace
 
-const Surface* ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
-                            const PaletteObject* palette, DibFormat& fmt) {
+std::shared_ptr<const Surface> ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
+                                           const PaletteObject* palette, DibFormat& fmt) {
     if (!bits || !ParseDib(info, usage, fmt)) return nullptr;
     return Cache().Get(info, bits, usage, palette, fmt);
 }

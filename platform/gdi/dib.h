@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdi/palette.h"
 #include "platform/gdi/surface.h"
@@ -41,8 +42,8 @@ bool ConvertDib(const BITMAPINFO* info, const void* bits, UINT usage, const Pale
 // with the same header, colour table, usage and (for DIB_PAL_COLORS) palette contents.
 // The pixels behind `bits` are taken to stay the same while they are cached, as loaded
 // resources do. Null when the DIB cannot be drawn.
-const Surface* ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
-                            const PaletteObject* palette, DibFormat& fmt);
+std::shared_ptr<const Surface> ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
+                                           const PaletteObject* palette, DibFormat& fmt);
 
 // Forgets every converted image (tests, and owners that rewrite pixels in place).
 void ResetDibCache();

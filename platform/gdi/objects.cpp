@@ -7,6 +7,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/palette.h"
 
 namespace plat::text {
@@ -115,6 +116,7 @@ std::shared_ptr<text::Font> FontOf(HFONT font) {
 HBRUSH CreateStockBrush(COLORREF color) { return StockBrush(color & 0x00FFFFFF, false); }
 
 void ResetForTests() {
+    masked::Reset();
     ResetDeviceContexts();
     ResetObjects();
     ResetIcons();
@@ -175,6 +177,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
     // An object that a DC still refers to stays, as a bitmap selected into a DC does on the
     // classic platform; deleting it would leave the DC drawing with a dead handle.
     if (ObjectInUse(obj)) return FALSE;
+    if (o->kind == ObjectKind::Bitmap) masked::Touch(&static_cast<BitmapObject*>(o)->surface, true);
     Objects().Remove(obj);
     return TRUE;
 }

@@ -1,0 +1,235 @@
+// The held-back steps of the masked draw and the cache of compiled masks. One copy to a
+// scratch surface is held at a time, with up to two DIB steps on it; when the copy back
+// arrives the steps are drawn in place on the source, and the scratch surface is owed a
+// copy of the result, which it gets when anything uses it or the source changes.
+#include "platform/gdi/masked_draw.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/raster.h"
+
+namespace plat::gdi::masked {
+
+namespace {
+
+constexpr uint8_t kAnd = 0x88, kOr = 0xEE, kCopy = 0xCC;
+
+struct DibStep {
+    IRect rect;  // on the scratch surface
+    std::shared_ptr<const Surface> image;
+    int offX = 0, offY = 0;
+    uint8_t code = 0;
+};
+
+// A copy of `rect` of the scratch surface from (sx, sy) of the source, not yet made, and the
+// DIB steps drawn onto the scratch surface after it.
+struct Held {
+    Surface* scratch = nullptr;
+    Surface* source = nullptr;
+    IRect rect;
+    int sx = 0, sy = 0;
+    DibStep steps[2];
+    int count = 0;
+};
+
+// `rect` of the scratch surface is to be what the source holds at (sx, sy) now.
+struct Owed {
+    Surface* scratch = nullptr;
+    Surface* source = nullptr;
+    IRect rect;
+    int sx = 0, sy = 0;
+};
+
+// A mask and colour image pair compiled to runs, row by row.
+struct Compiled {
+    std::shared_ptr<const Surface> mask, color;
+    IRect maskRect;  // in the mask image
+    int colorX = 0, colorY = 0;
+    std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
+    std::vector<MaskRun> runs;
+    uint64_t lastUse = 0;
+};
+
+struct State {
+    Held held;
+    Owed owed;
+    std::vector<Compiled> compiled;
+    uint64_t clock = 0;
+    size_t compiledCount = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+constexpr size_t kMaxCompiled = 16;
+
+void CopyRect(Surface& dst, const IRect& r, const Surface& src, int sx, int sy) {
+    for (int y = r.top; y < r.bottom; ++y)
+        raster::ApplyRow(kCopy, dst.Row(y) + r.left, src.Row(sy + (y - r.top)) + sx, 0, r.Width());
+}
+
+// One DIB step over `area` (inside its rectangle) of `dst`, whose pixels stand at `dx`, `dy`
+// from the scratch coordinates the step was given in.
+void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int dy) {
+    for (int y = area.top; y < area.bottom; ++y)
+        raster::ApplyRow(step.code, dst.Row(y + dy) + area.left + dx,
+                         step.image->Row(y - step.offY) + (area.left - step.offX), 0, area.Width());
+}
+
+void PayOwed() {
+    Owed& o = S().owed;
+    if (!o.scratch) return;
+    Owed owed = o;
+    o = {};
+    CopyRect(*owed.scratch, owed.rect, *owed.source, owed.sx, owed.sy);
+}
+
+// The held steps, done as they were asked for.
+void DoHeld() {
+    Held& h = S().held;
+    if (!h.scratch) return;
+    Held held = std::move(h);
+    h = {};
+    CopyRect(*held.scratch, held.rect, *held.source, held.sx, held.sy);
+    for (int i = 0; i < held.count; ++i) ApplyStep(*held.scratch, held.steps[i].rect, held.steps[i], 0, 0);
+}
+
+const Compiled& CompiledFor(const DibStep& mask, const DibStep& color, const IRect& rect) {
+    State& s = S();
+    const IRect maskRect = rect.Offset(-mask.offX, -mask.offY);
+    const int cx = rect.left - color.offX, cy = rect.top - color.offY;
+    ++s.clock;
+    for (Compiled& e : s.compiled)
+        if (e.mask == mask.image && e.color == color.image && e.maskRect == maskRect && e.colorX == cx &&
+            e.colorY == cy) {
+            e.lastUse = s.clock;
+            return e;
+        }
+    if (s.compiled.size() >= kMaxCompiled) {
+        size_t oldest = 0;
+        for (size_t i = 1; i < s.compiled.size(); ++i)
+            if (s.compiled[i].lastUse < s.compiled[oldest].lastUse) oldest = i;
+        s.compiled.erase(s.compiled.begin() + static_cast<std::ptrdiff_t>(oldest));
+    }
+    Compiled e;
+    e.mask = mask.image;
+    e.color = color.image;
+    e.maskRect = maskRect;
+    e.colorX = cx;
+    e.colorY = cy;
+    e.lastUse = s.clock;
+    const int w = rect.Width(), h = rect.Height();
+    std::vector<MaskRun> row(static_cast<size_t>(w));
+    e.rowStart.push_back(0);
+    for (int y = 0; y < h; ++y) {
+        const int n = CompileMaskRow(mask.image->Row(maskRect.top + y) + maskRect.left,
+                                     color.image->Row(cy + y) + cx, w, row.data());
+        e.runs.insert(e.runs.end(), row.begin(), row.begin() + n);
+        e.rowStart.push_back(static_cast<uint32_t>(e.runs.size()));
+    }
+    ++s.compiledCount;
+    s.compiled.push_back(std::move(e));
+    return s.compiled.back();
+}
+
+// The copy back has arrived: the held steps are drawn in place on the source.
+void Complete() {
+    PayOwed();  // an older debt may read the source that is about to change
+    Held held = std::move(S().held);
+    S().held = {};
+    Surface& scratch = *held.scratch;
+    Surface& source = *held.source;
+    const IRect& q = held.rect;
+    const int dx = held.sx - q.left, dy = held.sy - q.top;  // scratch to source
+
+    // Step pixels outside the copied rectangle act on the scratch surface's own pixels.
+    for (int i = 0; i < held.count; ++i) {
+        const IRect& r = held.steps[i].rect;
+        const IRect in = r.Intersect(q);
+        if (in.Empty()) {
+            ApplyStep(scratch, r, held.steps[i], 0, 0);
+            continue;
+        }
+        const IRect parts[4] = {{r.left, r.top, r.right, in.top},
+                                {r.left, in.bottom, r.right, r.bottom},
+                                {r.left, in.top, in.left, in.bottom},
+                                {in.right, in.top, r.right, in.bottom}};
+        for (const IRect& p : parts)
+            if (!p.Empty()) ApplyStep(scratch, p, held.steps[i], 0, 0);
+    }
+
+    const bool fused = held.count == 2 && held.steps[0].code == kAnd && held.steps[1].code == kOr &&
+                       held.steps[0].rect == held.steps[1].rect && held.steps[0].rect.Intersect(q) == q;
+    if (fused) {
+        const DibStep& mask = held.steps[0];
+        const DibStep& color = held.steps[1];
+        const IRect& all = mask.rect;
+        const Compiled& runs = CompiledFor(mask, color, all);
+        const int lo = q.left - all.left, hi = q.right - all.left;
+        for (int y = q.top; y < q.bottom; ++y) {
+            const int row = y - all.top;
+            const uint32_t first = runs.rowStart[static_cast<size_t>(row)];
+            const int count = static_cast<int>(runs.rowStart[static_cast<size_t>(row) + 1] - first);
+            if (!count) continue;
+            DrawMaskedRow(source.Row(y + dy) + q.left + dx, mask.image->Row(y - mask.offY) + (q.left - mask.offX),
+                          color.image->Row(y - color.offY) + (q.left - color.offX), runs.runs.data() + first, count,
+                          lo, hi);
+        }
+    } else {
+        for (int i = 0; i < held.count; ++i) {
+            const IRect in = held.steps[i].rect.Intersect(q);
+            if (!in.Empty()) ApplyStep(source, in, held.steps[i], dx, dy);
+        }
+    }
+    S().owed = {&scratch, &source, q, held.sx, held.sy};
+}
+
+}  // namespace
+
+void Touch(const Surface* surface, bool write) {
+    State& s = S();
+    if (s.held.scratch && (s.held.scratch == surface || (write && s.held.source == surface))) DoHeld();
+    if (s.owed.scratch && (s.owed.scratch == surface || (write && s.owed.source == surface))) PayOwed();
+}
+
+bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
+    if (&dst == &src) return false;
+    State& s = S();
+    Held& h = s.held;
+    const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
+    if (h.scratch == &src && h.source == &dst && from == h.rect && r.left == h.sx && r.top == h.sy) {
+        Complete();
+        return true;
+    }
+    DoHeld();
+    Touch(&src, false);
+    // A copy that covers what the scratch surface is owed makes the debt void.
+    if (s.owed.scratch == &dst && r.Intersect(s.owed.rect) == s.owed.rect)
+        s.owed = {};
+    else
+        Touch(&dst, true);
+    h = {&dst, &src, r, sx, sy, {}, 0};
+    return true;
+}
+
+bool OnDib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code) {
+    Held& h = S().held;
+    if (h.scratch != &dst || h.count >= 2 || (code != kAnd && code != kOr)) return false;
+    h.steps[h.count++] = {r, std::move(image), offX, offY, code};
+    return true;
+}
+
+void Reset() {
+    State& s = S();
+    s.held = {};
+    s.owed = {};
+    s.compiled.clear();
+    s.compiledCount = 0;
+}
+
+size_t CompiledMasks() { return S().compiledCount; }
+
+}  // namespace plat::gdi::masked
