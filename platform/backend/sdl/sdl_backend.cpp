@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/sdl/presentation_scale.h"
 #include "platform/backend/sdl/x11_desk.h"
 #include "platform/win16.h"
 
@@ -192,6 +193,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
 
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->x11_ = std::strcmp(driver, "x11") == 0;
+    b->scale_ = PresentationScale(b->x11_ ? x11::FontDpi() : 0);
     if (!b->ReadDesktop()) {
         error = std::string("cannot read the display size: ") + SDL_GetError();
         b.reset();
@@ -201,6 +203,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
 }
 
 bool SdlBackend::ReadDesktop() {
+    if (!ReadPhysicalDesktop()) return false;
+    physicalWidth_ = width_;
+    physicalHeight_ = height_;
+    width_ = std::max(1, width_ / scale_);
+    height_ = std::max(1, height_ / scale_);
+    return true;
+}
+
+bool SdlBackend::ReadPhysicalDesktop() {
     // The desktop is every monitor at once. On X that is the X screen (the root window),
     // which holds every monitor and has a size even with no monitor active.
     int w = 0, h = 0;
@@ -233,7 +244,7 @@ void SdlBackend::EnsureWindow() {
     // On X the window is not the window manager's (override-redirect): nothing can iconify,
     // restack or move it, and the grabs and stacking are ours alone (see x11_desk.h).
     if (x11_) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
-    window_ = SDL_CreateWindow("Marivelle", x_, y_, width_, height_,
+    window_ = SDL_CreateWindow("Marivelle", x_, y_, physicalWidth_, physicalHeight_,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                    SDL_WINDOW_INPUT_FOCUS);
     if (x11_) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
@@ -277,8 +288,16 @@ bool SdlBackend::AttachSurface() {
     if (!windowSurface_) return false;
     const int w = windowSurface_->w, h = windowSurface_->h;
     const Uint32 format = windowSurface_->format->format;
-    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-              windowSurface_->pitch % 4 == 0;
+    const bool xrgb = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                      windowSurface_->pitch % 4 == 0;
+    if (scale_ > 1 && xrgb) {
+        // Scaled: the platform's screen is its own, copied up at every present.
+        direct_ = false;
+        screen_.Resize(w / scale_, h / scale_);
+        screen_.Fill(screen_.Bounds(), 0);
+        return true;
+    }
+    direct_ = xrgb;
     if (direct_) {
         // Drawing lands straight in the display's buffer; Present only tells it where.
         screen_ = std::move(*Surface::Wrap(static_cast<uint32_t*>(windowSurface_->pixels), w, h,
@@ -303,7 +322,12 @@ void SdlBackend::Present(const IRect* rects, int count) {
         IRect r = rects[i].Intersect(screen_.Bounds());
         if (r.Empty()) continue;
         SDL_Rect s{r.left, r.top, r.Width(), r.Height()};
-        if (!direct_) SDL_BlitSurface(bridge_, &s, windowSurface_, &s);
+        if (!bridge_ && !direct_) {
+            PresentScaled(screen_, r, scale_, windowSurface_->pixels, windowSurface_->pitch);
+            s = {r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+        } else if (!direct_) {
+            SDL_BlitSurface(bridge_, &s, windowSurface_, &s);
+        }
         list.push_back(s);
     }
     if (list.empty()) return;
@@ -355,8 +379,8 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         int ox = 0, oy = 0;
         out.window = NativeOf(in.motion.windowID, ox, oy);
         out.type = EventType::MouseMove;
-        out.x = in.motion.x + ox;
-        out.y = in.motion.y + oy;
+        out.x = in.motion.x / scale_ + ox;
+        out.y = in.motion.y / scale_ + oy;
         return true;
     }
     case SDL_MOUSEWHEEL: {
@@ -365,6 +389,8 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         out.type = EventType::ButtonDown;
         out.button = kButtonMiddle;
         SDL_GetMouseState(&out.x, &out.y);
+        out.x /= scale_;
+        out.y /= scale_;
         Event up = out;
         up.type = EventType::ButtonUp;
         pending_.push_back(up);
@@ -387,8 +413,8 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         {
             int ox = 0, oy = 0;
             out.window = NativeOf(in.button.windowID, ox, oy);
-            out.x = in.button.x + ox;
-            out.y = in.button.y + oy;
+            out.x = in.button.x / scale_ + ox;
+            out.y = in.button.y / scale_ + oy;
             // While a button is held over one of several windows, its motion keeps coming
             // here wherever the pointer goes (dragging a caption, say).
             buttonsDown_ = std::max(0, buttonsDown_ + (in.type == SDL_MOUSEBUTTONDOWN ? 1 : -1));
@@ -520,6 +546,8 @@ void SdlBackend::GetPointer(int& x, int& y) {
     if (natives_.empty()) {
         EnsureWindow();
         SDL_GetMouseState(&x, &y);
+        x /= scale_;
+        y /= scale_;
         return;
     }
     // Over one of several windows the window's own state is current; elsewhere only the
@@ -528,22 +556,24 @@ void SdlBackend::GetPointer(int& x, int& y) {
     int ox = 0, oy = 0;
     if (over && NativeOf(SDL_GetWindowID(over), ox, oy)) {
         SDL_GetMouseState(&x, &y);
-        x += ox;
-        y += oy;
+        x = x / scale_ + ox;
+        y = y / scale_ + oy;
         return;
     }
     SDL_GetGlobalMouseState(&x, &y);
+    x = (x - x_) / scale_;
+    y = (y - y_) / scale_;
 }
 
 void SdlBackend::WarpPointer(int x, int y) {
     x = std::clamp(x, 0, std::max(width_ - 1, 0));
     y = std::clamp(y, 0, std::max(height_ - 1, 0));
     if (!natives_.empty()) {
-        SDL_WarpMouseGlobal(x_ + x, y_ + y);
+        SDL_WarpMouseGlobal(x_ + x * scale_, y_ + y * scale_);
         return;
     }
     EnsureWindow();
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    if (window_) SDL_WarpMouseInWindow(window_, x * scale_, y * scale_);
 }
 
 int SdlBackend::NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const {
@@ -572,7 +602,8 @@ SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* p, void* data) {
 int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     // Hidden until the desktop has been told what the window is: a window manager reads the
     // window type and owner once, when the window maps.
-    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left, y_ + r.top, std::max(1, r.Width()), std::max(1, r.Height()),
+    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left * scale_, y_ + r.top * scale_,
+                                     std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_),
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | (role.menu ? SDL_WINDOW_POPUP_MENU : 0));
     if (!w) return 0;
     int id = nextNative_++;
@@ -607,7 +638,8 @@ void SdlBackend::DescribeWindow(int id, const WindowRole& role) {
 
 void SdlBackend::ApplyRole(Native& n, const WindowRole& role, bool mapped) {
     SDL_SetWindowTitle(n.window, role.title.c_str());
-    n.caption = role.caption;
+    n.caption = {role.caption.left * scale_, role.caption.top * scale_, role.caption.right * scale_,
+                 role.caption.bottom * scale_};
     auto owner = natives_.find(role.owner);
     // Transient for its owner: the window manager keeps it above the owner and moves it along.
     if (owner != natives_.end() && role.owner != n.owner) SDL_SetWindowModalFor(n.window, owner->second.window);
@@ -621,8 +653,8 @@ bool SdlBackend::DesktopMoved(uint32_t sdlWindowId, int x, int y, Event& out) {
     int id = NativeOf(sdlWindowId, ox, oy);
     if (!id) return false;
     Native& n = natives_[id];
-    x -= x_;
-    y -= y_;
+    x = (x - x_) / scale_;
+    y = (y - y_) / scale_;
     auto asked = std::find(n.asked.begin(), n.asked.end(), std::make_pair(x, y));
     if (asked != n.asked.end()) {
         n.asked.erase(n.asked.begin(), asked + 1);
@@ -643,11 +675,11 @@ void SdlBackend::PlaceWindow(int id, const IRect& r) {
     if (it == natives_.end()) return;
     Native& n = it->second;
     if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height())
-        SDL_SetWindowSize(n.window, std::max(1, r.Width()), std::max(1, r.Height()));
+        SDL_SetWindowSize(n.window, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
     if (r.left != n.rect.left || r.top != n.rect.top) {
         if (n.asked.size() == kMaxAskedPositions) n.asked.pop_front();
         n.asked.emplace_back(r.left, r.top);
-        SDL_SetWindowPosition(n.window, x_ + r.left, y_ + r.top);
+        SDL_SetWindowPosition(n.window, x_ + r.left * scale_, y_ + r.top * scale_);
     }
     n.rect = r;
 }
@@ -684,15 +716,15 @@ void SdlBackend::PresentWindow(int id, const Surface& pixels, const IRect* rects
                                                                       pixels.Height(), 32, pixels.Stride() * 4,
                                                                       SDL_PIXELFORMAT_RGB888);
     std::vector<SDL_Rect> list;
-    IRect bounds{0, 0, std::min(pixels.Width(), target->w), std::min(pixels.Height(), target->h)};
+    const int scale = direct ? scale_ : 1;
+    IRect bounds{0, 0, std::min(pixels.Width(), target->w / scale), std::min(pixels.Height(), target->h / scale)};
     for (int i = 0; i < count; ++i) {
         IRect r = rects[i].Intersect(bounds);
         if (r.Empty()) continue;
         SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
         if (direct) {
-            for (int y = r.top; y < r.bottom; ++y)
-                std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch + r.left * 4,
-                            pixels.Row(y) + r.left, static_cast<size_t>(r.Width()) * 4);
+            PresentScaled(pixels, r, scale, target->pixels, target->pitch);
+            sr = {r.left * scale, r.top * scale, r.Width() * scale, r.Height() * scale};
         } else if (source) {
             SDL_Rect dr = sr;
             SDL_BlitSurface(source, &sr, target, &dr);

@@ -75,6 +75,7 @@ private:
     void KeepDesk();
     // The desktop rectangle over every monitor.
     bool ReadDesktop();
+    bool ReadPhysicalDesktop();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* windowSurface_ = nullptr;  // owned by the window
@@ -82,6 +83,10 @@ private:
     Surface screen_;
     bool direct_ = false;  // screen_ wraps the window surface's own pixels
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the primary display's desktop
+    // Each of the platform's pixels shows as scale_ x scale_ display pixels: width_ and
+    // height_ are the platform's screen, x_ and y_ and the physical size the display's.
+    int scale_ = 1;
+    int physicalWidth_ = 0, physicalHeight_ = 0;
     bool windowFailed_ = false;
     bool fullScreenAsked_ = false;
     bool framePresented_ = false;

@@ -90,6 +90,22 @@ bool ScreenSize(SDL_Window* any, int& width, int& height) {
     return width > 0 && height > 0;
 }
 
+int FontDpi() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    int dpi = 0;
+    // The resource database as the desktop loaded it (xrdb): lines of "name:\tvalue".
+    if (const char* db = XResourceManagerString(display)) {
+        for (const char* line = db; line && *line;) {
+            if (std::strncmp(line, "Xft.dpi:", 8) == 0) dpi = std::atoi(line + 8);
+            line = std::strchr(line, '\n');
+            if (line) ++line;
+        }
+    }
+    XCloseDisplay(display);
+    return dpi > 0 ? dpi : 0;
+}
+
 struct SaverDesk::Impl {
     Display* display = nullptr;
     Window window = 0;

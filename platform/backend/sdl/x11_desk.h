@@ -40,6 +40,9 @@ void RaiseWithoutFocus(SDL_Window* window);
 // caption drags can be handed to it; true off X11, where the compositor always does.
 bool WindowManagerMoves(SDL_Window* window);
 
+// The desktop's font resolution (the resource Xft.dpi), or 0 when none is set.
+int FontDpi();
+
 enum class KeyEvent : uint8_t {
     NotKey,     // not a key event of the saver window
     Press,      // a key pressed after the saver took the keyboard

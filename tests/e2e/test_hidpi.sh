@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A dense screen: at MARIVELLE_SCALE=2 on 3840x2160 the configuration dialog is the picture
+# it shows on 1920x1080, each pixel as a 2 x 2 block, at twice the place; a click lands
+# where the user sees the control.
+set -u
+. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/wm.sh"
+
+shots=$(mktemp -d /tmp/marivelle-hidpi.XXXXXX)
+E2E_DIRS+=("$shots")
+
+# show SIZE SCALE NAME STEP: the configuration dialog on an X screen of SIZE at SCALE, then
+# STEP with its window id (in a subshell, with a display of its own).
+show() (
+    E2E_PIDS=()
+    E2E_DIRS=()
+    trap e2e_cleanup EXIT
+    e2e_start_xvfb "$1"
+    e2e_fresh_windir
+    MARIVELLE_SCALE=$2 e2e_start "$MARIVELLE_BIN" /c
+    local id
+    id=$(e2e_wait_window '^Marivelle$') || e2e_fail "no configuration dialog at scale $2"
+    sleep 0.3
+    e2e_geometry "$id"
+    echo "$X $Y $WIDTH $HEIGHT" >"$shots/$3.geometry"
+    "$4" "$id"
+)
+
+window_shot() { xwd -id "$1" -silent | convert xwd:- -alpha off "png:$2"; }
+
+at_1080p() {
+    window_shot "$1" "$shots/small.png"
+    convert "$shots/small.png" -scale 200% "png:$shots/small2.png"
+}
+
+# The caret blinks in the dialog's first field: one of a few looks shows it as the 1080p
+# picture did.
+at_4k() {
+    local i=0 diff=
+    while [ $i -lt 30 ]; do
+        window_shot "$1" "$shots/large.png"
+        diff=$(compare -metric AE "$shots/small2.png" "$shots/large.png" null: 2>&1)
+        [ "$diff" = 0 ] && break
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ -n "${E2E_SHOT_DIR:-}" ] && cp "$shots/small.png" "$shots/large.png" "$E2E_SHOT_DIR/"
+    [ "$diff" = 0 ] || e2e_fail "the dialog at scale 2 differs from the 1080p one scaled by two in $diff pixels"
+    # "Password Protected", clicked where it shows, enables "Set Password...": its text turns black.
+    local before
+    before=$(e2e_color_count "$shots/large.png" 000000)
+    e2e_geometry "$1"
+    xdotool mousemove $((X + 2 * 377)) $((Y + 2 * 220)) click 1
+    i=0
+    while [ $i -lt 50 ]; do
+        window_shot "$1" "$shots/clicked.png"
+        [ "$(e2e_color_count "$shots/clicked.png" 000000)" -gt "$before" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    e2e_fail "a click at scale 2 did not reach the check box"
+}
+
+show 1920x1080 1 small at_1080p || exit 1
+show 3840x2160 2 large at_4k || exit 1
+read -r sx sy sw sh <"$shots/small.geometry"
+read -r lx ly lw lh <"$shots/large.geometry"
+[ "$lx $ly $lw $lh" = "$((2 * sx)) $((2 * sy)) $((2 * sw)) $((2 * sh))" ] ||
+    e2e_fail "at scale 2 the dialog is at ${lx},$ly ${lw}x$lh, not twice ${sx},$sy ${sw}x$sh"
+echo "PASS"
