@@ -9,6 +9,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/core/platform.h"
+#include "platform/main/command_line.h"
 #include "platform/profile/profile.h"
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
@@ -28,12 +29,7 @@ bool ParseSize(const std::string& text, Size& out) {
 }
 
 bool ParseInt(const std::string& text, long minValue, long maxValue, long& out) {
-    if (text.empty() || text.size() > 12) return false;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end != 0 || v < minValue || v > maxValue) return false;
-    out = v;
-    return true;
+    return plat::ParseWholeNumber(text, minValue, maxValue, out);
 }
 
 bool StartSaverHeadless(const Size& size, int rows, long clockSeconds, bool preRoll) {

@@ -1,34 +1,30 @@
-// Command-line options of marivelle-tool: each command lists its options in a table, and one
-// getopt_long pass applies them ("--opt value" and "--opt=value") with the tool's one-line
-// errors. New options are new table rows.
+// Command-line options of marivelle-tool: each command lists its options in a table (see
+// platform/main/command_line.h); new options are new table rows.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/main/command_line.h"
 #include "tool/tool.h"
 
 namespace tool {
 
 constexpr int kUsageError = 2;
 
-struct Option {
-    const char* name;  // without the leading "--"
-    bool takesValue;
-    // Applies the option (`value` is empty for a flag); false when the value is refused.
-    std::function<bool(const std::string& value)> apply;
-};
+using Option = plat::CommandOption;
 
-Option Flag(const char* name, bool& into, bool value = true);
-Option IntValue(const char* name, long minValue, long maxValue, long& into);
+inline Option Flag(const char* name, bool& into, bool value = true) { return plat::FlagOption(name, into, value); }
+inline Option IntValue(const char* name, long minValue, long maxValue, long& into) {
+    return plat::NumberOption(name, minValue, maxValue, into);
+}
+inline Option TextValue(const char* name, std::string& into) { return plat::TextOption(name, into); }
 Option SizeValue(const char* name, Size& into, bool& given);
-Option TextValue(const char* name, std::string& into);
 
 // Applies `args` (the words after the command) by `table`; "--help" is in every table.
 // Words that are not options go to `operands` when the command takes any, else they are an
 // error. Returns true to go on; false when the command is done and must end with
-// `exitCode`: 0 after printing the help, 2 after printing a one-line error.
+// `exitCode`: 0 after printing the help, kUsageError after printing a one-line error.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<Option>& table, int& exitCode,
                   std::vector<std::string>* operands = nullptr);
 
