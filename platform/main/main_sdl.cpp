@@ -27,7 +27,8 @@ const char kHelp[] =
     "\n"
     "Switches are compared whole, letter case ignored. The settings live in\n"
     "$MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini, else\n"
-    "~/.config/marivelle/control.ini.\n";
+    "~/.config/marivelle/control.ini. marivelle-xscreensaver draws the animation as a\n"
+    "display mode of xscreensaver.\n";
 
 }  // namespace
 

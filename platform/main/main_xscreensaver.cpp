@@ -1,0 +1,162 @@
+// marivelle-xscreensaver: the saver's animation as a display mode of xscreensaver. It runs
+// the saver window in a window that xscreensaver owns (or its own), with the settings the
+// saver reads; no input reaches it, so only its host ends it, by SIGTERM or by destroying
+// the window.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "animation/animation.h"
+#include "platform/backend/sdl/host_window_backend.h"
+#include "platform/core/handle_ranges.h"
+#include "platform/core/platform.h"
+#include "platform/main/command_line.h"
+#include "platform/main/program_info.h"
+#include "platform/profile/profile.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+// Wakes the message loop between slow frames, so a new window size is taken up promptly.
+constexpr UINT kWakeTimer = 1, kWakeMs = 100;
+
+const char kHelp[] =
+    "usage: marivelle-xscreensaver [--root | --window-id ID | --window] [OPTIONS]\n"
+    "\n"
+    "Draws the dancers of the Marivelle screen saver as a display mode of xscreensaver.\n"
+    "\n"
+    "  --root              into the window named by $XSCREENSAVER_WINDOW, else the root window\n"
+    "  --window-id ID      into the X window ID (decimal, or hexadecimal after 0x)\n"
+    "  --window            into a window of its own (the default)\n"
+    "  --rows N            rows of dancers, 0 to 100\n"
+    "  --delay MS          milliseconds between frames, 1 to 65535\n"
+    "  --background COLOR  background colour as 0xRRGGBB or #RRGGBB\n"
+    "  --help, --version   print this text, or the version\n"
+    "\n"
+    "Options may start with one dash as well (-root). What is not given is read as the saver\n"
+    "reads it: from $MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini,\n"
+    "else ~/.config/marivelle/control.ini. It takes no input and hides no pointer; it ends on\n"
+    "SIGTERM or when its window is destroyed.\n";
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "marivelle-xscreensaver: %s (try --help)\n", message.c_str());
+    return kUsageError;
+}
+
+// An X window id: decimal, or hexadecimal after "0x"; never 0.
+bool ParseWindowId(const std::string& text, unsigned long& out) {
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = text.c_str() + (hex ? 2 : 0);
+    if (!*digits || *digits == '-' || *digits == '+' || *digits == ' ' || text.size() > 18) return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(digits, &end, hex ? 16 : 10);
+    if (*end || v == 0 || v > 0xFFFFFFFFul) return false;
+    out = v;
+    return true;
+}
+
+// "0xRRGGBB" or "#RRGGBB" (one to six digits) as the saver's colour, 0x00BBGGRR.
+bool ParseColor(const std::string& text, COLORREF& out) {
+    size_t skip = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 2 : text.rfind('#', 0) == 0 ? 1 : 0;
+    std::string digits = text.substr(skip);
+    if (!skip || digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    unsigned long rgb = std::strtoul(digits.c_str(), nullptr, 16);
+    out = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return true;
+}
+
+// The saver window lives for one size of the window; a new size starts the animation again,
+// so every pixel of the new size is the saver's.
+int RunAnimation(plat::HostWindowBackend& display) {
+    SetTimer(0, kWakeTimer, kWakeMs, nullptr);
+    MSG msg;
+    for (;;) {
+        if (!CreateSaverWindow(AppInstance, 0)) {
+            std::fprintf(stderr, "marivelle-xscreensaver: the animation could not be started\n");
+            return 1;
+        }
+        bool resized = false;
+        while (!resized && GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            resized = display.TakeSizeChange();
+        }
+        if (!resized || PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return 0;
+        DestroyWindow(SaverWindow);
+        // Its WM_DESTROY posted a quit message meant for the loop just left.
+        PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
+        UnregisterClass("WindowsScreenSaverClass", AppInstance);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (plat::AnswerInfoOption(argc, argv, "marivelle-xscreensaver", kHelp)) return 0;
+
+    bool root = false, own = false;
+    std::string windowId;
+    long rows = -1, delay = -1;
+    std::string background;
+    const std::vector<plat::CommandOption> table = {
+        plat::FlagOption("root", root),
+        plat::TextOption("window-id", windowId),
+        plat::FlagOption("window", own),
+        plat::NumberOption("rows", 0, 100, rows),
+        plat::NumberOption("delay", 1, 65535, delay),
+        plat::TextOption("background", background),
+    };
+    std::string error;
+    switch (plat::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), table, true, error)) {
+    case plat::CommandLine::Ok: break;
+    case plat::CommandLine::Help: std::fputs(kHelp, stdout); return 0;
+    case plat::CommandLine::Error: return UsageError(error);
+    }
+
+    plat::HostWindow where;
+    if (root + own + !windowId.empty() > 1) return UsageError("give only one of --root, --window-id and --window");
+    if (!windowId.empty()) {
+        where.kind = plat::HostWindow::Kind::Id;
+        if (!ParseWindowId(windowId, where.id)) return UsageError("bad window id '" + windowId + "'");
+    } else if (root) {
+        // xscreensaver names the window it made for the display mode; without it, the root.
+        where.kind = plat::HostWindow::Kind::Root;
+        if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
+            where.kind = plat::HostWindow::Kind::Id;
+            if (!ParseWindowId(named, where.id))
+                return UsageError("XSCREENSAVER_WINDOW holds no window id: '" + std::string(named) + "'");
+        }
+    }
+    COLORREF color = 0;
+    if (!background.empty() && !ParseColor(background, color))
+        return UsageError("bad colour '" + background + "' for --background (0xRRGGBB or #RRGGBB)");
+
+    // Whatever the caller left set, these signals end a display mode at once.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+
+    auto backend = plat::HostWindowBackend::Open(where, error);
+    if (!backend) {
+        std::fprintf(stderr, "marivelle-xscreensaver: %s\n", error.c_str());
+        return 1;
+    }
+    plat::HostWindowBackend& display = *backend;
+    plat::Boot(std::move(backend));
+
+    AppInstance = plat::ranges::kInstanceHandle;
+    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    if (rows >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Trelvos", std::to_string(rows));
+    if (delay >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Refresh Speed", std::to_string(delay));
+    if (!background.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(color));
+        plat::profile::SetOverride(SaverTexts.sectionName, "Background Color", text);
+    }
+    return RunAnimation(display);
+}
