@@ -1,14 +1,19 @@
-// "Is another copy of this program running?" answered by the kernel: a name in the abstract
-// unix-socket namespace that only one process can hold, and that the kernel frees when the
-// process ends, however it ends.
+// "Is another saver running here?" answered by the kernel: an advisory lock on a file in a
+// directory only this user can write to (the session's runtime directory), which the kernel
+// drops when the process ends, however it ends.
 #pragma once
 
 #include <string>
 
 namespace plat {
 
+// What the token is for: the saver on this display (the one SDL would open).
+std::string SaverTokenKey();
+
 // True when this process holds, or now takes, the one token for `key` among the processes of
-// this user (in this network namespace). The token is kept for the life of the process.
-bool AcquireInstanceToken(const std::string& key);
+// this user; false only while another process holds it. When no safe place for the token can
+// be had (no private directory), the answer is true with the reason in `problem`: two
+// savers are better than none. The token is kept for the life of the process.
+bool AcquireInstanceToken(const std::string& key, std::string* problem = nullptr);
 
 }  // namespace plat

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <strings.h>
+
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/platform.h"
 #include "platform/main/program_info.h"
-#include "platform/profile/profile.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -30,6 +31,12 @@ const char kHelp[] =
     "~/.config/marivelle/control.ini. marivelle-xscreensaver draws the animation as a\n"
     "display mode of xscreensaver.\n";
 
+// The switches that select saver mode, compared whole and without regard to letter case, as
+// the module's entry point compares them.
+bool IsSaverSwitch(const std::string& cmd) {
+    return strcasecmp(cmd.c_str(), "/s") == 0 || strcasecmp(cmd.c_str(), "-s") == 0 || strcasecmp(cmd.c_str(), "s") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +49,16 @@ int main(int argc, char** argv) {
         if (i > 1) cmd += ' ';
         cmd += argv[i];
     }
-    bool previous = !plat::AcquireInstanceToken(plat::profile::WindowsDirectory());
+    // One saver per user and display. The settings dialog takes no token: it may run beside
+    // a saver, and one left open must not keep the desk from locking.
+    bool previous = false;
+    if (IsSaverSwitch(cmd)) {
+        std::string problem;
+        previous = !plat::AcquireInstanceToken(plat::SaverTokenKey(), &problem);
+        if (!problem.empty())
+            std::fprintf(stderr, "marivelle: cannot tell whether another saver runs (%s); running anyway\n",
+                         problem.c_str());
+    }
 
     auto launched = std::chrono::steady_clock::now();
     std::string error;

@@ -1,14 +1,17 @@
-// The single-instance token across real processes: held by one, refused to another, and
-// free again the moment its holder dies, even by SIGKILL.
+// The single-instance token across real processes: held by one, refused to another, free
+// again the moment its holder dies, even by SIGKILL, and kept where no other user can reach.
 
 #include "platform/backend/instance_token.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace plat {
@@ -85,6 +88,89 @@ TEST(InstanceToken, AProgramTheHolderStartsDoesNotInheritIt) {
     EXPECT_TRUE(AcquireInstanceToken(key));
     ::kill(grandchild, SIGKILL);
     ::close(pipefd[0]);
+}
+
+// Points XDG_RUNTIME_DIR at a fresh directory for one test, and puts it back afterwards.
+class RuntimeDir {
+public:
+    RuntimeDir() {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+        char tmpl[] = "/tmp/marivelle-token-test.XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+    ~RuntimeDir() {
+        if (old_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        std::filesystem::remove_all(path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_, old_;
+};
+
+// A directory that others may write to, or one of another user's, could hold a token that
+// someone else planted: the answer is "go ahead", with the reason.
+TEST(InstanceToken, LivesInTheRuntimeDirectoryOnlyWhenThatIsPrivate) {
+    RuntimeDir dir;
+    const std::string key = UniqueKey("private");
+    std::string problem;
+    EXPECT_TRUE(AcquireInstanceToken(key, &problem));
+    EXPECT_EQ(problem, "");
+    struct stat st;
+    ASSERT_EQ(::stat((dir.Path() + "/marivelle").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(InChild([&] { return AcquireInstanceToken(key) ? 1 : 0; }), 0);
+
+    auto goesAheadBecause = [](const char* what, const char* reason) {
+        return InChild([&] {
+            std::string why;
+            return AcquireInstanceToken(UniqueKey(what), &why) && why.find(reason) != std::string::npos ? 1 : 0;
+        });
+    };
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    EXPECT_EQ(goesAheadBecause("open", "writable"), 1);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(dir.Path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(goesAheadBecause("foreign", "another user"), 1);
+    }
+}
+
+TEST(InstanceToken, AnotherUserCannotTakeOrBlockIt) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    RuntimeDir dir;
+    const std::string key = UniqueKey("victim");
+    // Another user's process, pointed at this user's runtime directory, gets no token there.
+    EXPECT_EQ(InChild([&] {
+                  if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 9;
+                  std::string why;
+                  return AcquireInstanceToken(key, &why) && !why.empty() ? 1 : 0;
+              }),
+              1);
+    std::string problem;
+    EXPECT_TRUE(AcquireInstanceToken(key, &problem));
+    EXPECT_EQ(problem, "");
+}
+
+TEST(InstanceToken, TheSaverKeyNamesTheDisplayNotTheScreen) {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    ::unsetenv("WAYLAND_DISPLAY");
+    auto keyFor = [](const char* name) {
+        ::setenv("DISPLAY", name, 1);
+        return SaverTokenKey();
+    };
+    EXPECT_EQ(keyFor(":0"), keyFor(":0.1"));
+    EXPECT_EQ(keyFor(":0"), keyFor("unix:0"));
+    EXPECT_NE(keyFor(":0"), keyFor(":1"));
+    EXPECT_NE(keyFor(":0"), keyFor("otherhost:0"));
+    ::setenv("DISPLAY", display.c_str(), 1);
+    if (display.empty()) ::unsetenv("DISPLAY");
+    if (!wayland.empty()) ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 }
 
 }  // namespace
