@@ -7,6 +7,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config            # compiler and build
     libsdl2-dev libfreetype-dev libpng-dev      # the platform's display, text and images
+    libfontconfig-dev                           # finding the fonts by family
     fonts-liberation2                           # the fonts the platform draws its text with
     libgtest-dev libgmock-dev libbenchmark-dev  # unit tests and benchmarks
     xvfb xdotool x11-utils x11-apps             # a display to test on, driven and inspected

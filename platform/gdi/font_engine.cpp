@@ -1,6 +1,7 @@
 // FreeType behind the platform's fonts: which face file the UI uses, its metrics by the
 // classic definitions, and hinted monochrome glyphs cached per font and character.
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_lookup.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,16 +22,10 @@ namespace {
 
 // The one place that chooses the UI face. Liberation Sans at an 11-pixel em has the classic
 // dialog font's base units (6 by 13); DejaVu Sans is on nearly every Debian system.
-const std::vector<FaceFamily> kDefaultFamilies = {
-    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf"},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"},
-};
+const std::vector<FaceFamily>& DefaultFamilies() {
+    static const std::vector<FaceFamily> families = FindFaceFamilies({"Liberation Sans", "DejaVu Sans"});
+    return families;
+}
 
 constexpr int kDialogPoints = 8;
 
@@ -117,7 +112,7 @@ int CellHeightAt(const DesignMetrics& d, int em) {
 }
 
 struct Registry {
-    std::vector<FaceFamily> families = kDefaultFamilies;
+    std::vector<FaceFamily> families = DefaultFamilies();
     // By file, em and style: the style decides the hinting even when a style falls back
     // to another style's file.
     std::map<std::tuple<std::string, int, bool, bool>, std::weak_ptr<Strike>> strikes;
@@ -456,7 +451,7 @@ int DialogBaseUnitY() {
     return font ? font->Metrics().height : 13;
 }
 
-const std::vector<FaceFamily>& DefaultFaceFamilies() { return kDefaultFamilies; }
+const std::vector<FaceFamily>& DefaultFaceFamilies() { return DefaultFamilies(); }
 
 void SetFaceFamilies(std::vector<FaceFamily> families) {
     Registry& reg = Reg();

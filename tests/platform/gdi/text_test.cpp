@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_lookup.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/win16.h"
 #include "tests/platform/gdi/gdi_fixture.h"
@@ -113,6 +114,28 @@ class FaceFallbackTest : public ::testing::Test {
 protected:
     void TearDown() override { SetFaceFamilies(DefaultFaceFamilies()); }
 };
+
+TEST_F(FaceFallbackTest, FamiliesAreFoundByNameWithEveryStyle) {
+    const auto& defaults = DefaultFaceFamilies();
+    ASSERT_GE(defaults.size(), 2u);
+    struct Want {
+        const FaceFamily& family;
+        const char *regular, *bold, *italic, *boldItalic;
+    } wants[] = {
+        {defaults[0], "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+         "LiberationSans-BoldItalic.ttf"},
+        {defaults[1], "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"},
+    };
+    auto file = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    for (const Want& w : wants) {
+        EXPECT_EQ(file(w.family.regular), w.regular);
+        EXPECT_EQ(file(w.family.bold), w.bold);
+        EXPECT_EQ(file(w.family.italic), w.italic);
+        EXPECT_EQ(file(w.family.boldItalic), w.boldItalic);
+    }
+    // A family the machine lacks is left out rather than replaced by fontconfig's nearest.
+    EXPECT_TRUE(FindFaceFamilies({"No Such Family Anywhere"}).empty());
+}
 
 TEST_F(FaceFallbackTest, MissingFirstFamilyFallsBackToTheNext) {
     const auto& defaults = DefaultFaceFamilies();
