@@ -1,4 +1,4 @@
-// The configuration dialog (template 2003) and the spin-arrow control class.
+// The configuration dialog (template 2003); the spin-arrow control class is in spin_arrow.h.
 #pragma once
 
 #include "platform/win16.h"
