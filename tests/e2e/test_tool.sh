@@ -44,7 +44,16 @@ alone=$( ("$tool" bench --size 320x240 --rows 60 --ticks 3 --repeat 1 &&
 [ "$(printf '%s\n' "$together" | wc -l)" = 2 ] && [ "$together" = "$alone" ] ||
     e2e_fail "bench pictures in one process '$together', alone '$alone'"
 
-for args in "" "bogus" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
+# The spin-arrow test dialog: both controls show a black arrow pair over a middle line on
+# the button face; pressed, the larger one's upper half shows inverted.
+"$tool" spin --out "$work/spin.png" || e2e_fail "spin failed"
+"$tool" spin --pressed --out "$work/spin-pressed.png" || e2e_fail "spin --pressed failed"
+face=$(e2e_color_count "$work/spin.png" C0C0C0)
+[ "$face" -gt 400 ] || e2e_fail "spin: $face pixels of the button face"
+[ "$(e2e_color_count "$work/spin.png" 3F3F3F)" = 0 ] || e2e_fail "spin: an inverted half without a press"
+[ "$(e2e_color_count "$work/spin-pressed.png" 3F3F3F)" -gt 100 ] || e2e_fail "spin --pressed: no inverted half"
+
+for args in "" "bogus" "spin" "spin --out" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
     "dancers --size 640x480 --rows 101 --clock 0" "render --size 640x480 --rows 1 --clock 0 --ticks 1" \
     "settings --extra" "settings extra" "bench --rows many" "bench --size=1x1" "bench --repeat 0" "dancers --no-preroll=1" \
     "render --size" "dancers --bogus=3" "--bogus" "-x"; do
