@@ -99,7 +99,7 @@ void CALLBACK SpinRepeatTimer(HWND control, UINT, UINT id, DWORD) {
         Notify(control, static_cast<WORD>(half + (SpinTracking.downMessage == WM_RBUTTONDOWN ? SB_PAGEUP : SB_LINEUP)));
     // The parent may have ended the press while it handled the code.
     if (SpinTracking.repeatTimer && SpinTracking.pressedControl == control && IsWindow(control))
-        SetTimer(control, id, kRepeatMs, reinterpret_cast<TIMERPROC>(SpinRepeatTimer));
+        SetTimer(control, id, kRepeatMs, reinterpret_cast<TIMERPROC>(SpinTracking.repeatTimer));
 }
 
 LRESULT Press(HWND control, UINT msg, WPARAM keys) {
@@ -132,7 +132,7 @@ LRESULT Press(HWND control, UINT msg, WPARAM keys) {
     if (SpinTracking.pressedControl != control || !IsWindow(control)) return 0;
     SpinTracking.repeatTimer = MakeProcInstance(reinterpret_cast<FARPROC>(SpinRepeatTimer), AppInstance);
     if (SpinTracking.repeatTimer)
-        SetTimer(control, TimerId(control), kFirstRepeatMs, reinterpret_cast<TIMERPROC>(SpinRepeatTimer));
+        SetTimer(control, TimerId(control), kFirstRepeatMs, reinterpret_cast<TIMERPROC>(SpinTracking.repeatTimer));
     return 0;
 }
 

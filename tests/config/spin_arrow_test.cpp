@@ -313,6 +313,24 @@ TEST_F(SpinArrow, APressEndedWithoutItsReleaseLeavesNothingBehind) {
     EXPECT_EQ(plat::kernel::ProcInstances().LiveCount(), instancesBefore);
 }
 
+// Without a procedure instance for the repeat timer a press sends its first code only, and
+// its release nothing more: the failure is silent.
+TEST_F(SpinArrow, APressWithoutARepeatTimerSendsItsCodeOnce) {
+    size_t timers = 0;
+    Run(std::vector<std::function<void()>>{
+            [&] {
+                timers = plat::user::LiveTimerCount();
+                plat::InjectFault(plat::Fault::ProcInstance, 1);
+                POINT p = At(spin_dialog::kSmallSpin, kColumn, kLowerRow);
+                PressAt(p);
+                ReleaseAt(p, 300);
+            },
+            [&] { EXPECT_EQ(plat::user::LiveTimerCount(), timers); },
+        } + Wait(9));
+    EXPECT_EQ(codes_, (std::vector<Code>{{1, 0}}));
+    EXPECT_EQ(SpinTracking.downMessage, 0);
+}
+
 TEST_F(SpinArrow, MakeSpinWidthOddWidensAnEvenControlOnce) {
     RECT before{}, widened{}, again{};
     WORD first = 9, second = 9, small = 9;
