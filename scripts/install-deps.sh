@@ -16,6 +16,8 @@ PACKAGES=(
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr
     xserver-xorg-core xserver-xorg-video-dummy  # an X server with two monitors
     dbus-x11                                    # what would start a stray session bus
+    dpkg-dev file                               # the Debian package: cpack, dpkg-shlibdeps
+    desktop-file-utils libxml2-utils groff-base # checks of the packaged files
 )
 
 installed() {

@@ -1,0 +1,68 @@
+# What `cmake --install` puts in place, and the Debian package `cpack -G DEB` makes of it:
+# the programs, the display mode where xscreensaver looks for it with its settings file,
+# a desktop entry for the settings, icon 100 in the hicolor theme and the manual pages.
+include(GNUInstallDirs)
+
+set(MARIVELLE_XSCREENSAVER_HACKDIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
+  "Where xscreensaver looks for display modes (relative to the prefix)")
+set(MARIVELLE_XSCREENSAVER_CONFIGDIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
+  "Where xscreensaver's settings look for the display modes' descriptions (relative to the prefix)")
+
+# Icon 100 as the theme's PNG files, drawn from the module's own resource at build time, at
+# whole multiples of its 32 pixels so it stays crisp.
+add_executable(icon_png resources/gen/icon_png.cpp)
+target_link_libraries(icon_png PRIVATE "$<LINK_GROUP:RESCAN,saver,platform>" PkgConfig::PNG)
+set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(PACKAGE_FILES)
+foreach(scale 1 2 4)
+  math(EXPR px "32 * ${scale}")
+  set(png ${PACKAGE_DIR}/icons/${px}x${px}/marivelle.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGE_DIR}/icons/${px}x${px}
+    COMMAND icon_png ${png} ${scale}
+    DEPENDS icon_png
+    COMMENT "Icon 100 as a ${px}x${px} PNG")
+  list(APPEND PACKAGE_FILES ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps)
+endforeach()
+
+# Manual pages, with the version filled in and compressed as Debian keeps them.
+foreach(page marivelle.1 marivelle-tool.1 marivelle-xscreensaver.6)
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
+  configure_file(packaging/man/${page} ${PACKAGE_DIR}/man/${page} @ONLY)
+  add_custom_command(OUTPUT ${PACKAGE_DIR}/man/${page}.gz
+    COMMAND gzip -9 -n -c ${PACKAGE_DIR}/man/${page} > ${PACKAGE_DIR}/man/${page}.gz
+    DEPENDS ${PACKAGE_DIR}/man/${page}
+    COMMENT "Compressing the manual page ${page}")
+  list(APPEND PACKAGE_FILES ${PACKAGE_DIR}/man/${page}.gz)
+  install(FILES ${PACKAGE_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(package_files ALL DEPENDS ${PACKAGE_FILES})
+
+install(TARGETS marivelle marivelle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS marivelle-xscreensaver RUNTIME DESTINATION ${MARIVELLE_XSCREENSAVER_HACKDIR})
+install(FILES packaging/marivelle-xscreensaver.xml DESTINATION ${MARIVELLE_XSCREENSAVER_CONFIGDIR})
+install(FILES packaging/marivelle.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME marivelle)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Marivelle developers <marivelle@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver of dancing figures, with an xscreensaver display mode")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Marivelle covers the screen in a background colour and animates up to 100 rows of\n"
+  "dancing figures drifting across it, behind an optional password prompt. A settings\n"
+  "dialog sets its speed, rows, colour and password. The package also holds a display\n"
+  "mode for xscreensaver and marivelle-tool, which renders frames without a display.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from dpkg-shlibdeps; the fonts the dialogs draw with are found by name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2 | fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xss-lock")
+include(CPack)
