@@ -66,6 +66,32 @@ void HeadlessBackend::Present(const IRect* rects, int count) {
     if (present_) present_(*this);
 }
 
+int HeadlessBackend::OpenWindow(const IRect& screenRect, const WindowRole& role) {
+    if (!ownWindows_) return 0;
+    int id = static_cast<int>(natives_.size()) + 1;
+    natives_[id] = {screenRect, role, true};
+    return id;
+}
+
+void HeadlessBackend::PlaceWindow(int id, const IRect& screenRect) {
+    if (auto it = natives_.find(id); it != natives_.end()) it->second.rect = screenRect;
+}
+
+void HeadlessBackend::CloseWindow(int id) {
+    if (auto it = natives_.find(id); it != natives_.end()) it->second.open = false;
+}
+
+void HeadlessBackend::DescribeWindow(int id, const WindowRole& role) {
+    if (auto it = natives_.find(id); it != natives_.end()) it->second.role = role;
+}
+
+void HeadlessBackend::RaiseWindow(int id, bool focus) { raises_.emplace_back(id, focus); }
+
+const HeadlessBackend::NativeWindow* HeadlessBackend::Native(int id) const {
+    auto it = natives_.find(id);
+    return it == natives_.end() ? nullptr : &it->second;
+}
+
 void HeadlessBackend::ResetPresented() {
     presents_ = 0;
     lastPresented_.clear();

@@ -44,6 +44,25 @@ public:
     // one unless told otherwise.
     void SetWarpReportsMotion(bool on) { warpMotion_ = on; }
 
+    // A display that gives each top-level window a native window, as a desktop does; what
+    // the program tells it of each is recorded, nothing is drawn.
+    struct NativeWindow {
+        IRect rect;
+        WindowRole role;
+        bool open = true;
+    };
+    void SetOwnWindows(bool on) { ownWindows_ = on; }
+    bool SupportsWindows() const override { return ownWindows_; }
+    int OpenWindow(const IRect& screenRect, const WindowRole& role) override;
+    void PlaceWindow(int id, const IRect& screenRect) override;
+    void CloseWindow(int id) override;
+    void DescribeWindow(int id, const WindowRole& role) override;
+    void RaiseWindow(int id, bool focus) override;
+    const NativeWindow* Native(int id) const;
+    // The raises asked for since the last reset: window and whether it asked for activation.
+    const std::vector<std::pair<int, bool>>& Raises() const { return raises_; }
+    void ResetRaises() { raises_.clear(); }
+
     // What the program did to the display.
     int PresentCount() const { return presents_; }
     const std::vector<IRect>& LastPresented() const { return lastPresented_; }
@@ -68,6 +87,9 @@ private:
     int presents_ = 0;
     std::vector<IRect> lastPresented_;
     IRect presentedUnion_;
+    bool ownWindows_ = false;
+    std::map<int, NativeWindow> natives_;
+    std::vector<std::pair<int, bool>> raises_;
 };
 
 }  // namespace plat
