@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/geometry.h"
 #include "platform/gdi/surface.h"
@@ -79,6 +80,9 @@ public:
     virtual void WarpPointer(int x, int y) = 0;
     virtual void SetPointerVisible(bool visible) = 0;
     virtual void Beep() {}
+    // The monitors, in screen coordinates; together they lie within the screen. A display
+    // that knows of none has one, the whole screen.
+    virtual std::vector<IRect> Monitors() const { return {IRect{0, 0, ScreenWidth(), ScreenHeight()}}; }
 
     // A display that can give each top-level window a native window of its own, on the real
     // desktop. Without that (or while one window covers the whole screen) the window

@@ -36,8 +36,46 @@ e2e_fail() {
 }
 
 # e2e_start_xvfb WxH: starts Xvfb on a free display among :90-:99 and exports DISPLAY.
-e2e_start_xvfb() {
-    local size=${1:-640x480} n lock
+e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}"; }
+
+# e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
+# DUMMY0 to DUMMY15, the first one on at WxH; more are added with xrandr). Needs root.
+e2e_start_xorg_dummy() { _e2e_start_x xorg "${1:-800x600}"; }
+
+# _e2e_xorg_conf FILE WxH: a configuration with no input devices (xdotool's XTEST ones
+# remain), no VT switching, and a screen that RandR may grow.
+_e2e_xorg_conf() {
+    cat >"$1" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual ${2%x*} ${2#*x}
+  EndSubSection
+EndSection
+CONF
+}
+
+_e2e_start_x() {
+    local kind=$1 size=$2 n lock
     for n in 90 91 92 93 94 95 96 97 98 99; do
         lock=/tmp/.marivelle-e2e-$n.lock
         # mkdir is atomic: of two tests reaching for the same number, one gets it. A lock
@@ -54,9 +92,17 @@ e2e_start_xvfb() {
             rm -rf "$lock"
             continue
         fi
-        Xvfb ":$n" -screen 0 "${size}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+        local steps=100
+        if [ "$kind" = xorg ]; then
+            _e2e_xorg_conf "$lock/xorg.conf" "$size"
+            Xorg ":$n" -config "$lock/xorg.conf" -logfile "$lock/xorg.log" -noreset -nolisten tcp -novtswitch \
+                -sharevts >/dev/null 2>&1 &
+            steps=300
+        else
+            Xvfb ":$n" -screen 0 "${size}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+        fi
         local pid=$! i=0
-        while [ $i -lt 100 ]; do
+        while [ $i -lt $steps ]; do
             if ! kill -0 "$pid" 2>/dev/null; then break; fi
             if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
                 E2E_XVFB_PID=$pid

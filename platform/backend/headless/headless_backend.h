@@ -43,6 +43,11 @@ public:
     // A real display reports the program's own pointer warps back as motion; so does this
     // one unless told otherwise.
     void SetWarpReportsMotion(bool on) { warpMotion_ = on; }
+    // Several monitors over the screen (none: one, the whole screen).
+    void SetMonitors(std::vector<IRect> monitors) { monitors_ = std::move(monitors); }
+    std::vector<IRect> Monitors() const override {
+        return monitors_.empty() ? Backend::Monitors() : monitors_;
+    }
 
     // A display that gives each top-level window a native window, as a desktop does; what
     // the program tells it of each is recorded, nothing is drawn.
@@ -81,6 +86,7 @@ private:
     std::function<bool(HeadlessBackend&)> idle_;
     std::function<void(HeadlessBackend&)> present_;
     bool warpMotion_ = true;
+    std::vector<IRect> monitors_;
     int pointerX_ = 0, pointerY_ = 0;
     bool pointerVisible_ = true;
     int beeps_ = 0;

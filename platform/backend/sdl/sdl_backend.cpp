@@ -211,6 +211,19 @@ bool SdlBackend::ReadDesktop() {
     return true;
 }
 
+std::vector<IRect> SdlBackend::Monitors() const {
+    std::vector<IRect> list;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        IRect m{(r.x - x_) / scale_, (r.y - y_) / scale_, (r.x - x_ + r.w) / scale_, (r.y - y_ + r.h) / scale_};
+        m = m.Intersect({0, 0, width_, height_});
+        if (!m.Empty()) list.push_back(m);
+    }
+    if (list.empty()) list.push_back({0, 0, width_, height_});
+    return list;
+}
+
 bool SdlBackend::ReadPhysicalDesktop() {
     // The desktop is every monitor at once. On X that is the X screen (the root window),
     // which holds every monitor and has a size even with no monitor active.

@@ -44,6 +44,7 @@ public:
     void GetPointer(int& x, int& y) override;
     void WarpPointer(int x, int y) override;
     void SetPointerVisible(bool visible) override;
+    std::vector<IRect> Monitors() const override;
 
     bool SupportsWindows() const override { return true; }
     int OpenWindow(const IRect& screenRect, const WindowRole& role) override;

@@ -143,6 +143,7 @@ HWND CreateDialogFromLayout(HINSTANCE instance, DialogLayout layout, HWND owner,
     LRESULT setFocus = SendMessage(dlg, WM_INITDIALOG, first, initParam);
     if (!IsWindow(dlg)) return 0;
     if (setFocus && first && IsWindow(first) && IsDescendant(dlg, first)) SetDialogFocus(dlg, first);
+    CentreOnPointerMonitor(dlg);
     return dlg;
 }
 

@@ -65,6 +65,12 @@ DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner);
 // Creates the dialog window with its controls and sends WM_INITDIALOG (with `initParam`);
 // 0 when the dialog or one of its controls cannot be made. The dialog stays hidden unless
 // its procedure shows it.
+// A dialog that centred itself on the screen (the screen's half size plus half its own
+// negative size) moves, by the same arithmetic, to the centre of the monitor that holds the
+// pointer: the screen is every monitor at once, and its centre may lie on none, or on a
+// seam between two.
+void CentreOnPointerMonitor(HWND dlg);
+
 HWND CreateDialogFromLayout(HINSTANCE instance, DialogLayout layout, HWND owner, DLGPROC proc,
                             LPARAM initParam);
 // Runs the modal loop of a dialog made by CreateDialogFromLayout, with `filterCode` for the
