@@ -100,17 +100,21 @@ e2e_wait_windows() {
     return 1
 }
 
-# e2e_dialog_window: waits (3 s at most) for a window titled "Marivelle" and prints its id.
-e2e_dialog_window() {
+# e2e_wait_window REGEX: prints the id of the first window on screen whose title matches,
+# waiting up to 5 s for it to map.
+e2e_wait_window() {
     local i=0 id
-    while [ $i -lt 60 ]; do
-        id=$(xdotool search --name '^Marivelle$' 2>/dev/null | head -1)
+    while [ $i -lt 100 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
         i=$((i + 1))
     done
     return 1
 }
+
+# e2e_dialog_window: waits for the window titled "Marivelle" and prints its id.
+e2e_dialog_window() { e2e_wait_window '^Marivelle$'; }
 
 # e2e_exit_ms PID LIMIT_S: waits up to LIMIT_S seconds for a child of this shell to end; sets
 # E2E_EXIT_MS to how long it took and E2E_EXIT_RC to its exit code (124: still running).

@@ -1,6 +1,21 @@
 # Steps for the end-to-end tests under a window manager: starting openbox on the test's
-# display, finding windows by title and reading what the window manager knows of them.
-# Source it after lib.sh.
+# display and reading what the window manager knows of the windows. Source it after
+# common.sh.
+
+# e2e_within SECONDS CMD ARGS...: runs CMD every 50 ms until it succeeds; false if it never
+# did within SECONDS (whole seconds).
+e2e_within() {
+    local steps=$(($1 * 20)) i=0
+    shift
+    while [ $i -lt $steps ]; do
+        "$@" && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+_e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # e2e_start_openbox: starts openbox and waits until it manages the screen.
 e2e_start_openbox() {
@@ -9,38 +24,13 @@ e2e_start_openbox() {
     E2E_DIRS+=("$home")
     # A private home: no user's openbox settings, and nothing written into theirs.
     HOME=$home XDG_CONFIG_HOME=$home e2e_start openbox --sm-disable >/dev/null 2>&1
-    local i=0
-    while [ $i -lt 100 ]; do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    e2e_fail "openbox did not start"
+    e2e_within 5 _e2e_wm_running || e2e_fail "openbox did not start"
 }
 
-# e2e_wait_window REGEX: prints the id of the first window whose title matches, waiting up
-# to 5 s for it to map.
-e2e_wait_window() {
-    local i=0 id
-    while [ $i -lt 100 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
+_e2e_unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # e2e_wait_gone ID: waits up to 5 s for the window to unmap or go.
-e2e_wait_gone() {
-    local i=0
-    while [ $i -lt 100 ]; do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
+e2e_wait_gone() { e2e_within 5 _e2e_unmapped "$1"; }
 
 # _e2e_hex ID: the window id as _NET_ properties print it (0x-prefixed hex, no zeros in front).
 _e2e_hex() { printf '0x%x' "$1"; }
@@ -52,16 +42,10 @@ e2e_active() {
     [ -n "$hex" ] && echo $((hex))
 }
 
+_e2e_is_active() { [ "$(e2e_active)" = "$(($1))" ]; }
+
 # e2e_wait_active ID: waits up to 5 s for the window to be the active one.
-e2e_wait_active() {
-    local i=0
-    while [ $i -lt 100 ]; do
-        [ "$(e2e_active)" = "$(($1))" ] && return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
+e2e_wait_active() { e2e_within 5 _e2e_is_active "$1"; }
 
 # e2e_wm_name ID: the window's UTF-8 title.
 e2e_wm_name() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
@@ -76,16 +60,10 @@ e2e_geometry() {
     HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
 }
 
+_e2e_at() { e2e_geometry "$1" && [ "$X" = "$2" ] && [ "$Y" = "$3" ]; }
+
 # e2e_wait_geometry ID X Y: waits up to 5 s for the window's top-left corner to be at X, Y.
-e2e_wait_geometry() {
-    local i=0
-    while [ $i -lt 100 ]; do
-        e2e_geometry "$1" && [ "$X" = "$2" ] && [ "$Y" = "$3" ] && return 0
-        sleep 0.05
-        i=$((i + 1))
-    done
-    return 1
-}
+e2e_wait_geometry() { e2e_within 5 _e2e_at "$@"; }
 
 # e2e_click ID X Y: a left click at (X, Y) inside the window.
 e2e_click() {

@@ -623,7 +623,8 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     Native& n = natives_[id];
     n.window = w;
     n.rect = r;
-    if (role.owner) x11::MarkDialog(w);
+    // A dropped menu keeps the popup-menu type SDL gave it.
+    if (role.owner && !role.menu) x11::MarkDialog(w);
     ApplyRole(n, role, false);
     if (x11::WindowManagerMoves(w)) SDL_SetWindowHitTest(w, &CaptionHitTest, &n.caption);
     if (role.icon && role.icon->Width() > 0) {
