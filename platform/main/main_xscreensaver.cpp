@@ -31,7 +31,8 @@ const char kHelp[] =
     "Draws the dancers of the Marivelle screen saver as a display mode of xscreensaver.\n"
     "\n"
     "  --root              into the window named by $XSCREENSAVER_WINDOW, else the root window\n"
-    "  --window-id ID      into the X window ID (decimal, or hexadecimal after 0x)\n"
+    "  --window-id ID      into the X window ID (decimal, or hexadecimal after 0x);\n"
+    "                      it wins over --root, as xscreensaver's preview adds it\n"
     "  --window            into a window of its own (the default)\n"
     "  --rows N            rows of dancers, 0 to 100\n"
     "  --delay MS          milliseconds between frames, 1 to 65535\n"
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
     }
 
     plat::HostWindow where;
-    if (root + own + !windowId.empty() > 1) return UsageError("give only one of --root, --window-id and --window");
+    if (own && (root || !windowId.empty())) return UsageError("--window draws into a window of its own: drop --root and --window-id");
+    // The settings' preview runs the listed command ("... --root") with --window-id added:
+    // the window id wins.
     if (!windowId.empty()) {
         where.kind = plat::HostWindow::Kind::Id;
         if (!ParseWindowId(windowId, where.id)) return UsageError("bad window id '" + windowId + "'");

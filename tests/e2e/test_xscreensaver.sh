@@ -54,9 +54,9 @@ expect_painted() {
     done
 }
 
-# The preview: a window by id, with the options overriding the profile.
+# The preview: the listed command with a window id added, the options overriding the profile.
 host_open preview 300 200
-e2e_start "$mode" --window-id "$HOST_ID" --rows 20 --delay 20 --background 0x306090
+e2e_start "$mode" --root --rows 20 --delay 20 --background 0x306090 --window-id "$HOST_ID"
 MODE_PID=$E2E_PID
 expect_painted "$HOST_ID" 300 200 306090 "$work/preview.png" "preview 300x200"
 
@@ -100,7 +100,7 @@ e2e_expect_exit "$MODE_PID" 0 "the host window was destroyed"
 
 # Errors: one line each; bad values are usage errors (2), a missing window is not (1).
 for args in "--rows 101" "--delay 0" "--delay=x" "--background red" "--background 0x1234567" "--window-id 0" \
-    "--window-id zz" "--root --window" "--bogus"; do
+    "--window-id zz" "--root --window" "--window --window-id 7" "--bogus"; do
     err=$("$mode" $args 2>&1 >/dev/null)
     rc=$?
     [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
