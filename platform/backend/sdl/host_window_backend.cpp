@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/host_window_x11.h"
+#include "platform/backend/sdl/window_surface.h"
 
 namespace plat {
 
@@ -73,25 +74,8 @@ HostWindowBackend::~HostWindowBackend() {
 }
 
 bool HostWindowBackend::Attach() {
-    if (bridge_) {
-        SDL_FreeSurface(bridge_);
-        bridge_ = nullptr;
-    }
     target_ = SDL_GetWindowSurface(window_);
-    if (!target_) return false;
-    const int w = target_->w, h = target_->h;
-    const Uint32 format = target_->format->format;
-    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && target_->pitch % 4 == 0;
-    if (direct_) {
-        screen_ = std::move(*Surface::Wrap(static_cast<uint32_t*>(target_->pixels), w, h, target_->pitch / 4));
-        return true;
-    }
-    // A window of another depth (16-bit, say): draw in our format, convert while presenting.
-    screen_.Resize(w, h);
-    screen_.Fill(screen_.Bounds(), 0);
-    bridge_ = SDL_CreateRGBSurfaceWithFormatFrom(screen_.Pixels(), w, h, 32, screen_.Stride() * 4,
-                                                 SDL_PIXELFORMAT_RGB888);
-    return bridge_ != nullptr;
+    return target_ && ShareWindowSurface(target_, screen_, bridge_, direct_);
 }
 
 bool HostWindowBackend::TakeSizeChange() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/presentation_scale.h"
+#include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
 #include "platform/win16.h"
 
@@ -299,29 +300,14 @@ bool SdlBackend::AttachSurface() {
     }
     windowSurface_ = SDL_GetWindowSurface(window_);
     if (!windowSurface_) return false;
-    const int w = windowSurface_->w, h = windowSurface_->h;
-    const Uint32 format = windowSurface_->format->format;
-    const bool xrgb = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-                      windowSurface_->pitch % 4 == 0;
-    if (scale_ > 1 && xrgb) {
+    if (scale_ > 1 && IsXrgbSurface(windowSurface_)) {
         // Scaled: the platform's screen is its own, copied up at every present.
         direct_ = false;
-        screen_.Resize(w / scale_, h / scale_);
+        screen_.Resize(windowSurface_->w / scale_, windowSurface_->h / scale_);
         screen_.Fill(screen_.Bounds(), 0);
         return true;
     }
-    direct_ = xrgb;
-    if (direct_) {
-        // Drawing lands straight in the display's buffer; Present only tells it where.
-        screen_ = std::move(*Surface::Wrap(static_cast<uint32_t*>(windowSurface_->pixels), w, h,
-                                           windowSurface_->pitch / 4));
-        return true;
-    }
-    screen_.Resize(w, h);
-    screen_.Fill(screen_.Bounds(), 0);
-    bridge_ = SDL_CreateRGBSurfaceWithFormatFrom(screen_.Pixels(), w, h, 32, screen_.Stride() * 4,
-                                                 SDL_PIXELFORMAT_RGB888);
-    return bridge_ != nullptr;
+    return ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
 }
 
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
