@@ -110,4 +110,18 @@ err=$(XSCREENSAVER_WINDOW=junk "$mode" --root 2>&1)
 [ $? = 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "a bad XSCREENSAVER_WINDOW: $err"
 err=$("$mode" --window-id 0x1fffff0 2>&1)
 [ $? = 1 ] && printf '%s\n' "$err" | grep -q "no window 0x1fffff0" || e2e_fail "a missing window: $err"
+# Its own window, for trying it, under a window manager: painted, kept on input, and closed
+# by the window manager's close request.
+. "$(dirname "${E2E_LIB:-$0}")/wm.sh"
+e2e_start_openbox
+e2e_start "$mode" --window
+MODE_PID=$E2E_PID
+own_window() { OWN_ID=$(xdotool search --name '^Marivelle$' 2>/dev/null | head -1) && [ -n "$OWN_ID" ]; }
+e2e_within 5 own_window || e2e_fail "--window showed no window titled Marivelle"
+expect_painted "$OWN_ID" 640 480 "$E2E_BG_RGB" "$work/own.png" "--window"
+e2e_wait_active "$OWN_ID" || e2e_fail "the window manager did not activate the own window"
+xdotool mousemove --window "$OWN_ID" 100 100 click 1 key space mousemove --window "$OWN_ID" 300 300
+e2e_expect_running "$MODE_PID" 0.5 "input ended the display mode in its own window"
+xdotool key alt+F4
+e2e_expect_exit "$MODE_PID" 0 "closing its own window"
 echo "PASS"

@@ -78,7 +78,7 @@ dpkg-deb -x "$deb" "$work/root"
 export MARIVELLE_WINDIR="$work/windir"
 mkdir -p "$MARIVELLE_WINDIR"
 want=$'refreshMs=10\npasswordProtected=0\nbackgroundColor=0x00000000\nclearFirst=1\ndancerCount=1'
-got=$("$work/root/usr/bin/marivelle-tool" settings 2>&1) || fail "the installed marivelle-tool: $got"
+got=$("$work/root/usr/bin/marivelle-tool" settings 2>"$work/settings.err") || fail "the installed marivelle-tool: $(cat "$work/settings.err")"
 [ "$got" = "$want" ] || fail "the installed marivelle-tool settings printed: $got"
 for prog in usr/bin/marivelle usr/bin/marivelle-tool usr/libexec/xscreensaver/marivelle-xscreensaver; do
     env -u DISPLAY "$work/root/$prog" --version | grep -q "(Marivelle) $(dpkg-deb -f "$deb" Version)" ||
