@@ -43,11 +43,19 @@ e2e_wait_active "$password" || e2e_fail "Change Password never got the focus"
 e2e_click "$config" 100 240
 sleep 0.3
 e2e_expect_above "$password" "$config" "after a click on its owner, Change Password"
+xdotool windowraise "$config"
+sleep 0.3
+e2e_expect_above "$password" "$config" "after its owner was raised, Change Password"
 
 # With Change Password and Help open and nothing touched, the active window stays put.
 xdotool key F1
 help=$(e2e_wait_window '^Help$') || e2e_fail "F1 opened no help window"
 e2e_wait_active "$help" || e2e_fail "the help window never got the focus"
+# Switched between them as a task bar does (through the window manager), then left alone.
+xdotool windowactivate "$password"
+e2e_wait_active "$password" || e2e_fail "Change Password did not take the focus from the window manager"
+xdotool windowactivate "$help"
+e2e_wait_active "$help" || e2e_fail "the help window did not take the focus from the window manager"
 flips=$(timeout 2 xprop -root -spy _NET_ACTIVE_WINDOW | wc -l)
 [ "$flips" -eq 1 ] || e2e_fail "the active window changed $((flips - 1)) times in 2 s"
 e2e_screenshot "${E2E_SHOT_DIR:-/tmp}/marivelle-window-manager.png"
