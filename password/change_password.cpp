@@ -21,6 +21,9 @@ constexpr int16_t kBuffer = 21;
 
 HWND OldField, NewField, RetypeField, OkButton, OldLabel, NewLabel, RetypeLabel;
 char StoredPassword[kBuffer];
+// Set when the field dropped characters it cannot hold, until the field is emptied: a
+// password stored from it would be weaker than the one typed.
+BOOL NewLostChars, RetypeLostChars;
 
 void Wipe(char* buffer, size_t size) {
     volatile char* p = buffer;
@@ -42,6 +45,7 @@ BOOL Initialise(HWND dlg) {
     OldLabel = GetDlgItem(dlg, kOldLabel);
     NewLabel = GetDlgItem(dlg, kNewLabel);
     RetypeLabel = GetDlgItem(dlg, kRetypeLabel);
+    NewLostChars = RetypeLostChars = FALSE;
     for (HWND field : {OldField, NewField, RetypeField}) PostMessage(field, EM_LIMITTEXT, 20, 0);
     GetPrivateProfileString(SaverTexts.sharedSection, SaverTexts.passwordKey, "", StoredPassword, sizeof StoredPassword,
                             SaverTexts.profileFile);
@@ -65,11 +69,19 @@ void OldFieldRule(HWND dlg) {
     Wipe(text, sizeof text);
 }
 
-void NewFieldRule(HWND dlg) {
+// Tracks whether the field lost characters since it was last empty.
+BOOL TrackLostChars(HWND dlg, int16_t field, WORD code, BOOL& lost) {
+    if (code == EN_CHARDROPPED) lost = TRUE;
     char text[kBuffer];
-    GetDlgItemText(dlg, kNewField, text, sizeof text);
-    bool typed = text[0] != 0;
+    GetDlgItemText(dlg, field, text, sizeof text);
+    BOOL typed = text[0] != 0;
     Wipe(text, sizeof text);
+    if (!typed && code != EN_CHARDROPPED) lost = FALSE;
+    return typed;
+}
+
+void NewFieldRule(HWND dlg, WORD code) {
+    bool typed = TrackLostChars(dlg, kNewField, code, NewLostChars);
     if (StoredPassword[0]) {
         EnableWindow(OkButton, TRUE);
         return;
@@ -95,6 +107,12 @@ BOOL Confirm(HWND dlg) {
         SetDlgItemText(dlg, kRetypeField, "");
         SetDlgItemText(dlg, kOldField, "");
         SetFocus(OldField);
+    } else if (NewLostChars || RetypeLostChars) {
+        MessageBox(dlg, SaverTexts.unstorableText, SaverTexts.changePasswordCaption, MB_OK | MB_ICONHAND);
+        SetDlgItemText(dlg, kNewField, "");
+        SetDlgItemText(dlg, kRetypeField, "");
+        NewLostChars = RetypeLostChars = FALSE;
+        SetFocus(NewField);
     } else if (lstrcmpi(newText, retypeText) != 0) {
         MessageBox(dlg, SaverTexts.mismatchText, SaverTexts.changePasswordCaption, MB_OK | MB_ICONHAND);
         SetDlgItemText(dlg, kNewField, "");
@@ -120,13 +138,14 @@ void Help(HWND dlg) {
 
 }  // namespace
 
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+BOOL CALLBACK DLGCHANGEPASSWORD(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: return Initialise(dlg);
     case WM_COMMAND:
         switch (static_cast<int16_t>(wParam)) {
         case kOldField: OldFieldRule(dlg); return 0;
-        case kNewField: NewFieldRule(dlg); return 0;
+        case kNewField: NewFieldRule(dlg, HIWORD(lParam)); return 0;
+        case kRetypeField: TrackLostChars(dlg, kRetypeField, HIWORD(lParam), RetypeLostChars); return 0;
         case IDOK: return Confirm(dlg);
         case IDCANCEL:
             EndDialog(dlg, 0);

@@ -198,6 +198,8 @@ typedef MSG* LPMSG;
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
 #define EN_MAXTEXT 0x0501
+// This platform's own: typed characters that the code page cannot hold were dropped.
+#define EN_CHARDROPPED 0x0700
 
 // WM_ACTIVATE states.
 #define WA_INACTIVE 0

@@ -35,6 +35,9 @@ const StringEntry kStrings[] = {
      "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and then "
      "try again."},
     {1009, "control.hlp"},
+    {1010,
+     "The new password has characters that cannot be stored, so it was not changed.\n\nType it again using only "
+     "letters, digits and symbols of Western European languages."},
 };
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;

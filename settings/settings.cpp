@@ -26,6 +26,7 @@ void LoadSaverTexts(void) {
     LoadString(AppInstance, 1006, SaverTexts.wrongOldPasswordText, sizeof(SaverTexts.wrongOldPasswordText));
     LoadString(AppInstance, 1009, SaverTexts.helpFile, sizeof(SaverTexts.helpFile));
     LoadString(AppInstance, 1008, SaverTexts.helpMemoryText, sizeof(SaverTexts.helpMemoryText));
+    LoadString(AppInstance, 1010, SaverTexts.unstorableText, sizeof(SaverTexts.unstorableText));
 }
 
 void ReadSaverSettings(void) {

@@ -24,6 +24,7 @@ struct SAVERTEXTS {
     char sectionName[40];
     char helpMemoryText[255];
     char helpFile[13];
+    char unstorableText[255];
 };
 
 extern SAVERSETTINGS SaverSettings;

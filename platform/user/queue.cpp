@@ -94,6 +94,7 @@ void QueueText(const Event& ev) {
     HWND target = KeyboardTarget(sys);
     if (!target) return;
     for (unsigned char c : ansi) PushInput(MakeMsg(target, sys ? WM_SYSCHAR : WM_CHAR, c, 1));
+    if (!ok) PushInput(MakeMsg(target, kMsgCharsDropped, 1, 0));
 }
 
 constexpr LRESULT kHtClient = 1;

@@ -17,6 +17,10 @@
 
 namespace plat::user {
 
+// Posted to the focus window, in line with the characters typed, when typed text held
+// characters outside the code page; wParam counts them. Edit controls tell their parent.
+constexpr UINT kMsgCharsDropped = 0x03A0;
+
 struct WindowClass {
     std::string name;
     UINT style = 0;

@@ -108,6 +108,10 @@ LRESULT Edit::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CHAR: OnChar(static_cast<uint8_t>(wParam)); return 0;
+    case kMsgCharsDropped:
+        // A password that silently lost characters would be weaker than the one typed.
+        if (Enabled() && !(Style() & ES_READONLY)) Notify(hwnd_, EN_CHARDROPPED);
+        return 0;
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnButtonDown(LoSigned(lParam), wParam); return 0;
