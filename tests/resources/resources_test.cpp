@@ -285,6 +285,10 @@ TEST(ModuleResources, StringTable) {
          "try again.",
          255},
         {1009, "control.hlp", 13},
+        {1010,
+         "The new password has characters that cannot be stored, so it was not changed.\n\nType it again using only "
+         "letters, digits and symbols of Western European languages.",
+         255},
     };
     const plat::ModuleResources& m = plat::g_ModuleResources;
     ASSERT_EQ(m.stringCount, std::size(cases));
