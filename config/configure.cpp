@@ -137,6 +137,11 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dlg, UINT msg, WPARAM wParam, LPAR
     case WM_CTLCOLOR:
         if (static_cast<HWND>(LOWORD(lParam)) == GetDlgItem(dlg, kSwatch)) return static_cast<BOOL>(SwatchColor());
         return 0;
+    case WM_DESTROY:
+        // The last swatch brush goes with the dialog, so that an ended dialog holds nothing.
+        if (SwatchBrush) DeleteObject(SwatchBrush);
+        SwatchBrush = 0;
+        return 0;
     default:
         if (HelpMessage && msg == HelpMessage) MessageBox(dlg, kHelpText, DisplayName, MB_OK);
         return 0;
