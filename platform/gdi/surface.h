@@ -3,6 +3,7 @@
 // large row copies between them avoid glibc's slow "4K aliasing" case.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,23 @@ public:
         owned_.reset(static_cast<uint32_t*>(std::aligned_alloc(4096, bytes)));
         external_ = nullptr;
     }
+
+    // Draws from now on straight into `pixels` (someone else's, as large as this surface, rows
+    // `stride` pixels apart), which must already hold this surface's picture.
+    void Adopt(uint32_t* pixels, int stride) {
+        owned_.reset();
+        external_ = pixels;
+        stride_ = stride;
+    }
+    // Takes the pixels back into storage of its own, as they are now.
+    void Detach() {
+        if (!external_) return;
+        Surface copy;
+        copy.Resize(width_, height_, stride_);
+        for (int y = 0; y < height_; ++y) std::copy_n(Row(y), width_, copy.Row(y));
+        *this = std::move(copy);
+    }
+    bool Borrowed() const { return external_ != nullptr; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -14,7 +14,14 @@ namespace plat::kernel {
 // or a block it already freed, shows up in tests.
 constexpr uint8_t kUninitialisedByte = 0xA5;
 
-LocalHeap::LocalHeap() : arena_(std::make_unique<Arena>()) { Clear(); }
+namespace {
+constexpr uint8_t kNoBlock = 0, kFixedBlock = 1, kMoveableBlock = 2;
+}  // namespace
+
+LocalHeap::LocalHeap()
+    : arena_(std::make_unique<Arena>()), starts_(std::make_unique<uint8_t[]>(kArenaBytes / kAlignment)) {
+    Clear();
+}
 
 uint16_t LocalHeap::HandleFor(uint32_t offset, const Block& block) {
     return static_cast<uint16_t>(block.moveable ? offset + 2 : offset);
@@ -44,6 +51,7 @@ uint16_t LocalHeap::Allocate(uint32_t bytes, bool moveable, bool zeroFill) {
     free_.erase(range);
     if (rest > 0) free_[offset + size] = rest;
     Block& block = blocks_[offset] = Block{size, bytes, moveable};
+    starts_[offset / kAlignment] = moveable ? kMoveableBlock : kFixedBlock;
     std::memset(arena_->bytes + offset, zeroFill ? 0 : kUninitialisedByte, size);
     return HandleFor(offset, block);
 }
@@ -54,6 +62,7 @@ bool LocalHeap::Free(uint16_t handle) {
     uint32_t start = it->first;
     uint32_t length = it->second.size;
     blocks_.erase(it);
+    starts_[start / kAlignment] = kNoBlock;
     std::memset(arena_->bytes + start, kUninitialisedByte, length);
 
     // Merge with the free ranges on either side, so the list never holds two neighbours.
@@ -88,9 +97,8 @@ bool LocalHeap::Unlock(uint16_t handle) {
 }
 
 void* LocalHeap::Pointer(uint16_t handle) const {
-    auto it = Find(handle);
-    if (it == blocks_.end() || it->second.moveable) return nullptr;
-    return arena_->bytes + it->first;
+    if (handle == 0 || handle % kAlignment != 0 || starts_[handle / kAlignment] != kFixedBlock) return nullptr;
+    return arena_->bytes + handle;
 }
 
 uint16_t LocalHeap::HandleOf(const void* p) const {
@@ -123,6 +131,7 @@ uint32_t LocalHeap::LargestFreeRange() const {
 
 void LocalHeap::Clear() {
     blocks_.clear();
+    std::fill_n(starts_.get(), kArenaBytes / kAlignment, kNoBlock);
     free_.clear();
     free_[kFirstOffset] = kMaxBlockBytes;
     std::memset(arena_->bytes, kUninitialisedByte, kArenaBytes);

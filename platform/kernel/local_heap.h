@@ -57,6 +57,9 @@ private:
     std::unique_ptr<Arena> arena_;
     std::map<uint32_t, Block> blocks_;    // by offset
     std::map<uint32_t, uint32_t> free_;  // offset -> length, never two adjacent ranges
+    // What starts at each aligned offset (0 nothing, 1 a fixed block, 2 a moveable one), so
+    // that a near pointer resolves without a search: list code follows them in tight loops.
+    std::unique_ptr<uint8_t[]> starts_;
 };
 
 LocalHeap& Locals();

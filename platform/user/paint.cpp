@@ -66,12 +66,56 @@ void Compose(Surface& screen, const IRect& r) {
     if (!covered) screen.Fill(r, 0);  // the bare desktop behind every window is black
     for (int i = n - 1; i >= 0; --i) {
         Window* w = Get(stack[i]);
+        if (w->surface->Pixels() == screen.Pixels()) continue;  // drawn there already
         IRect part = w->rect.Intersect(r);
         screen.CopyFrom(*w->surface, part.Offset(-w->rect.left, -w->rect.top), part.left, part.top);
     }
 }
 
+bool IsDirect(const Window& w, const Surface& screen) {
+    return w.surface && w.surface->Borrowed() && w.surface->Pixels() == screen.Pixels() &&
+           w.surface->Stride() == screen.Stride();
+}
+
+// The topmost visible window takes the screen as its surface while it covers it exactly;
+// another window that opens above it gets it back into pixels of its own (one copy), and
+// composing goes on as for any window until it is the topmost again.
+void UpdateDirect(Surface& screen) {
+    UserState& s = State();
+    Window* top = nullptr;
+    for (HWND h : s.zorder) {
+        Window* w = Get(h);
+        if (w && (w->style & WS_VISIBLE) && w->surface) {
+            top = w;
+            break;
+        }
+    }
+    const bool fits = top && top->rect == screen.Bounds() && top->surface->Width() == screen.Width() &&
+                      top->surface->Height() == screen.Height() && screen.Pixels();
+    const HWND want = fits ? top->hwnd : 0;
+    if (want == s.direct) return;
+    if (Window* old = Get(s.direct); old && old->surface && IsDirect(*old, screen)) old->surface->Detach();
+    s.direct = 0;
+    if (!want) return;
+    screen.CopyFrom(*top->surface, top->surface->Bounds(), 0, 0);
+    top->surface->Adopt(screen.Pixels(), screen.Stride());
+    s.direct = want;
+    Damage(screen.Bounds());
+}
+
 }  // namespace
+
+void CheckDirect() {
+    UserState& s = State();
+    Window* w = Get(s.direct);
+    if (!s.direct || !ActiveBackend()) return;
+    if (w && w->surface && IsDirect(*w, Display().Screen())) return;
+    s.direct = 0;
+    if (!w || !w->surface || !w->surface->Borrowed()) return;
+    // The buffer it drew in is gone with its picture: it paints afresh into its own.
+    RecreateSurface(*w);
+    InvalidateTree(*w, {0, 0, w->rect.Width(), w->rect.Height()}, true);
+}
 
 void Damage(const IRect& screenRect) {
     Backend* b = ActiveBackend();
@@ -158,6 +202,8 @@ void FlushScreen() {
         return;
     }
     Surface& screen = b.Screen();
+    CheckDirect();
+    UpdateDirect(screen);
     for (const IRect& r : d) Compose(screen, r);
     b.Present(d.data(), static_cast<int>(d.size()));
     d.clear();

@@ -340,6 +340,7 @@ void SettleFocus() {
 }  // namespace
 
 void ProcessBackendEvent(const Event& ev) {
+    CheckDirect();
     switch (ev.type) {
     case EventType::KeyDown: QueueKey(ev, true); break;
     case EventType::KeyUp: QueueKey(ev, false); break;

@@ -116,6 +116,9 @@ public:
     uint16_t messageKeys[256] = {};   // as they were for the input message in hand
     std::vector<IRect> damage;  // screen coordinates, waiting to be composed and presented
     Presentation presentation = Presentation::Undecided;
+    // The window whose surface is the screen itself, while it is the topmost and covers all
+    // of it (screen presentation only): its drawing needs no copy to reach the display.
+    HWND direct = 0;
     bool focusLossPending = false;  // the display window lost the focus, maybe to another of ours
     uint64_t timerMessages = 0;  // WM_TIMER messages taken from the queue
     uint64_t firstPresentMs = 0;  // backend clock at the first present, 0 before it
@@ -154,6 +157,8 @@ void DescribeOwnedNatives(HWND owner);
 // The desktop moved the window: its rectangle follows, as if the program had moved it.
 void FollowDesktopMove(HWND hwnd, int x, int y);
 void FlushScreen();  // compose the damage and present it
+// Gives a direct window its own pixels back when the display's buffer behind it went away.
+void CheckDirect();
 void PlaceInZOrder(HWND hwnd);
 void RemoveFromZOrder(HWND hwnd);
 void RecreateSurface(Window& w);

@@ -83,6 +83,7 @@ void ResetForTests() {
     s.damage.clear();
     s.timerMessages = 0;
     s.presentation = Presentation::Undecided;
+    s.direct = 0;
     s.focusLossPending = false;
     s.firstPresentMs = 0;
     ForgetSystemBrushes();
@@ -185,6 +186,7 @@ bool IsVisibleOnScreen(const Window& w) {
 void RecreateSurface(Window& w) {
     if (w.style & WS_CHILD) return;
     if (!w.surface) w.surface = std::make_unique<Surface>();
+    if (State().direct == w.hwnd) State().direct = 0;
     // A window as wide as the screen takes the screen's row layout, which keeps its copies to
     // the screen clear of memcpy's slow case whatever the width.
     Backend& b = Display();
