@@ -14,9 +14,9 @@ namespace {
 
 constexpr UINT kAnimationTimer = 200;
 
-LRESULT Create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LoadSaverTexts();
-    ReadSaverSettings();
+// Everything the animation draws with, made for the window's present size, and the timer;
+// false when the sheets' draw header cannot be made, and the animation does not start.
+bool BuildAnimation(HWND hwnd) {
     SaverCanvas.backgroundBrush = CreateSolidBrush(SaverSettings.backgroundColor);
     GetClientRect(hwnd, &ClientArea.rect);
     ClientArea.width = static_cast<int16_t>(ClientArea.rect.right - ClientArea.rect.left);
@@ -41,7 +41,7 @@ LRESULT Create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!BuildDrawHeader()) {
         // The device bitmap is not needed without the rest; do not leak it.
         if (defaultBitmap) DeleteObject(defaultBitmap);
-        return 0;
+        return false;
     }
 
     SelectObject(SaverCanvas.scratchDC, defaultBitmap);
@@ -56,10 +56,17 @@ LRESULT Create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SaverCanvas.dirtyRects.head = 0;
     PrepareDancers(AppInstance);
     SetTimer(hwnd, kAnimationTimer, SaverSettings.refreshMs, nullptr);
+    return true;
+}
+
+LRESULT Create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LoadSaverTexts();
+    ReadSaverSettings();
+    if (!BuildAnimation(hwnd)) return 0;
     return DefaultSaverProc(hwnd, msg, wParam, lParam);
 }
 
-LRESULT Destroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void FreeAnimation(HWND hwnd) {
     FreeSpriteSheets();
     GlobalUnlock(SELECTOROF(DefaultDib));
     GlobalFree(SELECTOROF(DefaultDib));
@@ -74,6 +81,24 @@ LRESULT Destroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DeleteObject(SaverCanvas.backgroundBrush);
     if (SaverPalette) DeleteObject(SaverPalette);
     SaverPalette = 0;
+}
+
+LRESULT Destroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    FreeAnimation(hwnd);
+    return DefaultSaverProc(hwnd, msg, wParam, lParam);
+}
+
+// The screen changed size under the saver, and its window with it: the animation starts
+// again on the new size, as it would have started on it, rather than leave part of the
+// screen unpainted.
+LRESULT Resize(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != static_cast<WORD>(ClientArea.width) ||
+        HIWORD(lParam) != static_cast<WORD>(ClientArea.height)) {
+        KillTimer(hwnd, kAnimationTimer);
+        FreeAnimation(hwnd);
+        BuildAnimation(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
     return DefaultSaverProc(hwnd, msg, wParam, lParam);
 }
 
@@ -83,6 +108,7 @@ LRESULT CALLBACK SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     switch (msg) {
     case WM_CREATE: return Create(hwnd, msg, wParam, lParam);
     case WM_DESTROY: return Destroy(hwnd, msg, wParam, lParam);
+    case WM_SIZE: return Resize(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
         BitBlt(SaverCanvas.windowDC, 0, 0, ClientArea.width, ClientArea.height, SaverCanvas.backDC, 0, 0, SRCCOPY);
         return 1;

@@ -25,6 +25,7 @@ enum class EventType : uint8_t {
     CloseRequest,  // the desktop asks the display window to close
     Expose,        // the screen lost its pixels: compose it again
     Terminate,     // the process is asked to end (no more input will come)
+    ScreenChanged,  // the screen changed size; x, y: its old width and height
     Moved,         // the desktop moved a native window: x, y (screen) of its top-left corner
 };
 

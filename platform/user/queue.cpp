@@ -373,6 +373,7 @@ void ProcessBackendEvent(const Event& ev) {
             Damage({0, 0, Display().ScreenWidth(), Display().ScreenHeight()});
         break;
     case EventType::Moved: FollowDesktopMove(WindowOfNative(ev.window), ev.x, ev.y); break;
+    case EventType::ScreenChanged: FollowScreenSize(ev.x, ev.y); break;
     case EventType::Terminate:
         State().quitPending = true;
         State().quitCode = 0;

@@ -127,6 +127,8 @@ public:
 };
 
 UserState& State();
+// The screen changed size: top-level windows that covered the old screen cover the new one.
+void FollowScreenSize(int oldWidth, int oldHeight);
 Window* Get(HWND hwnd);
 Backend& Display();
 

@@ -61,6 +61,39 @@ buttons=$(grep -c '^button' "$events")
 keys=$(grep -c '^key' "$events")
 [ "$keys" = 0 ] || e2e_fail "the window on the second monitor received $keys keys"
 
+# The screen changes under the saver: it follows, in its background colour, and lives on.
+# (The pointer stays on the first monitor: one on a monitor that goes is moved, and wakes it.)
+e2e_profile
+xdotool mousemove 100 100
+e2e_start_saver
+saver=$E2E_PID
+# follows WxH WHAT: the saver window comes to cover WxH, painted to its far corner.
+follows() {
+    local i=0 top= far=
+    while [ $i -lt 100 ]; do
+        top=$("$XPROBE" top)
+        far=$(e2e_pixel $((${1%x*} - 1)) $((${1#*x} - 1)))
+        [ "${top#* }" = "$1+0+0" ] && [ "$far" = "$E2E_BG_RGB" ] && return 0
+        _e2e_running "$saver" || e2e_fail "the saver ended when $2"
+        sleep 0.05
+        i=$((i + 1))
+    done
+    e2e_fail "when $2, the saver window is $top and the far corner $far"
+}
+# A mode larger than the server started with (the timings of cvt 1024 768).
+xrandr --newmode big 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync && xrandr --addmode DUMMY1 big &&
+    xrandr --output DUMMY1 --mode big || e2e_fail "xrandr could not grow the screen"
+follows 1824x768 "the second monitor grew"
+xrandr --output DUMMY1 --off || e2e_fail "xrandr could not turn the second monitor off"
+follows 800x600 "the second monitor went"
+xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0 || e2e_fail "xrandr could not bring the second monitor back"
+follows 1600x600 "the second monitor came back"
+e2e_screenshot "$E2E_WORK/back.png"
+right=$(share "$E2E_WORK/back.png" 800 1600)
+[ "$right" -ge 90 ] || e2e_fail "only $right% of the returned monitor shows the background"
+xdotool key a
+e2e_expect_exit "$saver" 0 "a key did not end the saver after the screen changes"
+
 # No output active: the X screen keeps a size of its own, and the saver covers it.
 xrandr --output DUMMY1 --off --output DUMMY0 --off && xrandr --fb 1024x768 || e2e_fail "xrandr could not turn the outputs off"
 e2e_profile

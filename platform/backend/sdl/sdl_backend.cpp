@@ -495,7 +495,22 @@ bool SdlBackend::TakePending(Event& out) {
 }
 
 void SdlBackend::KeepDesk() {
-    if (desk_) desk_->Keep(NowMs());
+    if (!desk_) return;
+    desk_->Keep(NowMs());
+    if (!desk_->TakeScreenChange()) return;
+    // The X screen grew or shrank (a monitor came or went, a mode changed): the window
+    // follows it at once, so that no part of the new screen shows what is underneath.
+    int oldWidth = width_, oldHeight = height_;
+    if (!ReadDesktop() || (width_ == oldWidth && height_ == oldHeight)) return;
+    SDL_SetWindowPosition(window_, 0, 0);
+    SDL_SetWindowSize(window_, physicalWidth_, physicalHeight_);
+    desk_->Reclaim();
+    AttachSurface();
+    Event changed;
+    changed.type = EventType::ScreenChanged;
+    changed.x = oldWidth;
+    changed.y = oldHeight;
+    pending_.push_back(changed);
 }
 
 bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
@@ -504,6 +519,7 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
     SDL_Event e;
     for (;;) {
         KeepDesk();
+        if (TakePending(out)) return true;
         int got;
         // The desk is looked after between events too.
         uint64_t until = deadlineMs;
@@ -532,6 +548,7 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
 bool SdlBackend::PollEvent(Event& out) {
     if (TakePending(out)) return true;
     KeepDesk();
+    if (TakePending(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, out)) return true;

@@ -84,10 +84,15 @@ bool ScreenSize(SDL_Window* any, int& width, int& height) {
         own = true;
     }
     if (!display) return false;
-    width = DisplayWidth(display, DefaultScreen(display));
-    height = DisplayHeight(display, DefaultScreen(display));
+    // Asked of the server: Xlib's own record of the size is not updated when RandR changes it.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    bool ok = XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     if (own) XCloseDisplay(display);
-    return width > 0 && height > 0;
+    return ok && width > 0 && height > 0;
 }
 
 int FontDpi() {
