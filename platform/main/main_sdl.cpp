@@ -34,7 +34,8 @@ const char kHelp[] =
 // The switches that select saver mode, compared whole and without regard to letter case, as
 // the module's entry point compares them.
 bool IsSaverSwitch(const std::string& cmd) {
-    return strcasecmp(cmd.c_str(), "/s") == 0 || strcasecmp(cmd.c_str(), "-s") == 0 || strcasecmp(cmd.c_str(), "s") == 0;
+    const char* c = cmd.c_str();
+    return strcasecmp(c, "/s") == 0 || strcasecmp(c, "-s") == 0 || strcasecmp(c, "s") == 0;
 }
 
 }  // namespace

@@ -134,3 +134,13 @@ e2e_exit_ms() {
     wait "$1" 2>/dev/null
     E2E_EXIT_RC=$?
 }
+
+# e2e_wait_line FILE TEXT: waits up to 5 s until a line of FILE holds TEXT.
+e2e_wait_line() {
+    local i=0
+    until grep -q "$2" "$1" 2>/dev/null; do
+        [ $i -lt 100 ] || return 1
+        sleep 0.05
+        i=$((i + 1))
+    done
+}

@@ -39,8 +39,15 @@ e2e_fail() {
 e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}"; }
 
 # e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
-# DUMMY0 to DUMMY15, the first one on at WxH; more are added with xrandr). Needs root.
-e2e_start_xorg_dummy() { _e2e_start_x xorg "${1:-800x600}"; }
+# DUMMY0 to DUMMY15, the first one on at WxH; more are added with xrandr). Xorg needs root:
+# without it the test is skipped (exit code 77).
+e2e_start_xorg_dummy() {
+    if [ "$(id -u)" != 0 ]; then
+        echo "SKIP: Xorg with the dummy driver needs root"
+        exit 77
+    fi
+    _e2e_start_x xorg "${1:-800x600}"
+}
 
 # _e2e_xorg_conf FILE WxH: a configuration with no input devices (xdotool's XTEST ones
 # remain), no VT switching, and a screen that RandR may grow.

@@ -2,7 +2,8 @@
 # The protected saver holds the desk under a window manager (openbox): after Alt+Tab, after
 # a new window maps and takes the focus, and after another window is activated or focused,
 # the saver stays mapped and on top, nobody else can grab the keyboard or the pointer, the
-# window over it gets no key, and the prompt takes the password.
+# window over it gets no key, and the prompt takes the password. Grabs held by another
+# program are taken as soon as they are free.
 set -u
 . "$(dirname "$0")/common.sh"
 : "${XPROBE:?XPROBE must name the tests X client}"
@@ -44,12 +45,7 @@ holds "after Alt+Tab"
 # A window that maps and takes the focus.
 events=$E2E_WORK/events
 e2e_start "$XPROBE" window 100 100 300 200 focus >"$events"
-i=0
-until grep -q ready "$events"; do
-    [ $i -lt 100 ] || e2e_fail "the test's window did not map"
-    sleep 0.05
-    i=$((i + 1))
-done
+e2e_wait_line "$events" ready || e2e_fail "the test's window did not map"
 other=$(awk '/ready/ { print $2 }' "$events")
 sleep 0.3
 holds "after a new window took the focus"
@@ -66,4 +62,27 @@ xdotool key Return
 e2e_expect_exit "$saver" 0 "the password typed after all that did not end the saver"
 keys=$(grep -c '^key' "$events")
 [ "$keys" = 0 ] || e2e_fail "the window mapped over the saver received $keys key events"
+
+# Another program holds both grabs when the saver starts: it covers the screen anyway, says
+# why once, and takes the grabs as soon as they are free.
+held=$E2E_WORK/held
+e2e_start "$XPROBE" hold >"$held"
+holder=$E2E_PID
+e2e_wait_line "$held" held || e2e_fail "the test's client could not grab the keyboard and pointer"
+e2e_profile
+err=$E2E_WORK/stderr
+e2e_start_saver 2>"$err"
+saver=$E2E_PID
+sleep 0.5
+lines=$(wc -l <"$err")
+[ "$lines" = 1 ] && grep -q "cannot grab the keyboard" "$err" ||
+    e2e_fail "with the grabs held elsewhere the saver said: $(cat "$err")"
+kill -TERM "$holder"
+i=0
+until [ "$("$XPROBE" grab | tr '\n' ' ')" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed " ]; do
+    [ $i -lt 40 ] || e2e_fail "the saver did not take the grabs once they were free"
+    sleep 0.05
+    i=$((i + 1))
+done
+[ "$(wc -l <"$err")" = 1 ] || e2e_fail "the saver spoke again: $(cat "$err")"
 echo "PASS"

@@ -24,12 +24,7 @@ share() {
 # Another program's window on the second monitor, which must get nothing while the saver runs.
 events=$E2E_WORK/events
 e2e_start "$XPROBE" window 900 100 600 400 >"$events"
-i=0
-until grep -q ready "$events"; do
-    [ $i -lt 100 ] || e2e_fail "the test's window did not map"
-    sleep 0.05
-    i=$((i + 1))
-done
+e2e_wait_line "$events" ready || e2e_fail "the test's window did not map"
 
 xdotool mousemove 1200 300
 e2e_start_saver
@@ -95,7 +90,8 @@ xdotool key a
 e2e_expect_exit "$saver" 0 "a key did not end the saver after the screen changes"
 
 # No output active: the X screen keeps a size of its own, and the saver covers it.
-xrandr --output DUMMY1 --off --output DUMMY0 --off && xrandr --fb 1024x768 || e2e_fail "xrandr could not turn the outputs off"
+xrandr --output DUMMY1 --off --output DUMMY0 --off && xrandr --fb 1024x768 ||
+    e2e_fail "xrandr could not turn the outputs off"
 e2e_profile
 e2e_start_saver
 saver=$E2E_PID

@@ -2,6 +2,7 @@
 // plays the other programs on the desk (a window that maps and takes the focus, a client
 // that wants the keyboard).
 //   xprobe grab                     try to grab the keyboard and the pointer; prints both results
+//   xprobe hold                     grab both, print "held", and keep them until killed
 //   xprobe idle                     the X screen saver's idle time in ms and its state
 //   xprobe top                      the topmost mapped top-level window: "0xID WxH+X+Y"
 //   xprobe window X Y W H [focus]   maps a window there (taking the focus when asked) and
@@ -27,12 +28,21 @@ const char* GrabName(int status) {
     }
 }
 
-int Grab(Display* d) {
+int Grab(Display* d, bool hold) {
     Window root = DefaultRootWindow(d);
     int k = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     int p = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    std::printf("keyboard %s\npointer %s\n", GrabName(k), GrabName(p));
-    return 0;
+    if (!hold) {
+        std::printf("keyboard %s\npointer %s\n", GrabName(k), GrabName(p));
+        return 0;
+    }
+    if (k != GrabSuccess || p != GrabSuccess) return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
 }
 
 int Idle(Display* d) {
@@ -106,7 +116,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xprobe: cannot open the display\n");
         return 2;
     }
-    if (!std::strcmp(argv[1], "grab")) return Grab(d);
+    if (!std::strcmp(argv[1], "grab")) return Grab(d, false);
+    if (!std::strcmp(argv[1], "hold")) return Grab(d, true);
     if (!std::strcmp(argv[1], "idle")) return Idle(d);
     if (!std::strcmp(argv[1], "top")) return Top(d);
     if (!std::strcmp(argv[1], "window") && argc >= 6)

@@ -117,7 +117,7 @@ struct SaverDesk::Impl {
     Window root = 0;
     std::bitset<256> held;  // X key codes down when the saver took the keyboard
     uint64_t nextCheckMs = 0;
-    bool keyboardReported = false, pointerReported = false;
+    bool grabReported = false;
     bool screenChanged = false;
     int rootWidth = 0, rootHeight = 0;
 };
@@ -157,7 +157,8 @@ void SaverDesk::Take() {
     // the root (a new top-level window, or the screen changing size).
     XWindowAttributes a;
     if (XGetWindowAttributes(d.display, d.window, &a))
-        XSelectInput(d.display, d.window, a.your_event_mask | VisibilityChangeMask | FocusChangeMask | StructureNotifyMask);
+        XSelectInput(d.display, d.window,
+                     a.your_event_mask | VisibilityChangeMask | FocusChangeMask | StructureNotifyMask);
     if (XGetWindowAttributes(d.display, d.root, &a))
         XSelectInput(d.display, d.root, a.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
     XMapRaised(d.display, d.window);
@@ -183,15 +184,20 @@ bool SaverDesk::Grab() {
     int p = XGrabPointer(d.display, d.window, False,
                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
                          GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    if (k != GrabSuccess && !d.keyboardReported) {
-        std::fprintf(stderr, "marivelle: cannot grab the keyboard: %s; trying again while the saver runs\n",
-                     GrabFailure(k));
-        d.keyboardReported = true;
-    }
-    if (p != GrabSuccess && !d.pointerReported) {
-        std::fprintf(stderr, "marivelle: cannot grab the pointer: %s; trying again while the saver runs\n",
-                     GrabFailure(p));
-        d.pointerReported = true;
+    // Said once: the saver goes on covering the screen and keeps asking. A window that is
+    // not on screen yet (just made, or being mapped again) is no reason to speak of.
+    bool keyboardFails = k != GrabSuccess && k != GrabNotViewable;
+    bool pointerFails = p != GrabSuccess && p != GrabNotViewable;
+    if (!d.grabReported && (keyboardFails || pointerFails)) {
+        d.grabReported = true;
+        if (keyboardFails && pointerFails)
+            std::fprintf(stderr,
+                         "marivelle: cannot grab the keyboard (%s) or the pointer (%s); trying again while the "
+                         "saver runs\n",
+                         GrabFailure(k), GrabFailure(p));
+        else
+            std::fprintf(stderr, "marivelle: cannot grab the %s: %s; trying again while the saver runs\n",
+                         keyboardFails ? "keyboard" : "pointer", GrabFailure(keyboardFails ? k : p));
     }
     return k == GrabSuccess && p == GrabSuccess;
 }
