@@ -11,6 +11,18 @@ set -u
 e2e_start_xvfb 800x600
 e2e_fresh_windir
 e2e_password_profile Secret
+
+# Without a window manager first: a window mapped after the saver shows under it.
+e2e_start_saver
+bare=$E2E_PID
+saver_window=$("$XPROBE" top)
+e2e_start "$XPROBE" window 50 50 200 100 >"$E2E_WORK/bare"
+e2e_wait_line "$E2E_WORK/bare" ready || e2e_fail "the test's window did not map"
+sleep 0.3
+[ "$("$XPROBE" top)" = "$saver_window" ] || e2e_fail "on a bare X server a new window shows over the saver"
+kill -TERM "$E2E_PID" "$bare"
+e2e_wait_exit "$bare" 3
+
 e2e_start openbox --sm-disable --config-file /dev/null
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do
