@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A dense screen: at MARIVELLE_SCALE=2 on 3840x2160 the configuration dialog is the picture
-# it shows on 1920x1080, each pixel as a 2 x 2 block, at twice the place; a click lands
-# where the user sees the control.
+# A dense screen: at MARIVELLE_SCALE=2 on 3840x2160 the configuration dialog, and the
+# saver's password prompt, are the pictures they show on 1920x1080, each pixel as a 2 x 2
+# block, at twice the place; a click lands where the user sees the control.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/wm.sh"
@@ -25,6 +25,50 @@ show() (
     echo "$X $Y $WIDTH $HEIGHT" >"$shots/$3.geometry"
     "$4" "$id"
 )
+
+# Where the prompt is in a screenshot, as WxH+X+Y: its frame and caption bar have the
+# active caption's colour, which nothing else on the screen has.
+prompt_area() { convert "$1" -fill black +opaque "#$E2E_CAPTION" -format '%@' info:; }
+
+# saver SIZE SCALE STEP: the protected saver on an X screen of SIZE at SCALE with its prompt
+# up, then STEP.
+saver() (
+    E2E_PIDS=()
+    E2E_DIRS=()
+    trap e2e_cleanup EXIT
+    e2e_start_xvfb "$1"
+    e2e_fresh_windir
+    e2e_password_profile Secret "Trelvos=30"
+    MARIVELLE_SCALE=$2 e2e_start_saver
+    xdotool key shift
+    e2e_wait_captions 500 || e2e_fail "no password prompt at scale $2"
+    sleep 0.2
+    "$3"
+)
+
+prompt_1080p() {
+    e2e_screenshot "$shots/saver-small.png"
+    local area
+    area=$(prompt_area "$shots/saver-small.png")
+    echo "$area" >"$shots/prompt.area"
+    convert "$shots/saver-small.png" -crop "$area" +repage -scale 200% "png:$shots/prompt-small2.png"
+}
+
+prompt_4k() {
+    local i=0 diff= area
+    while [ $i -lt 30 ]; do
+        e2e_screenshot "$shots/saver-large.png"
+        area=$(prompt_area "$shots/saver-large.png")
+        convert "$shots/saver-large.png" -crop "$area" +repage "png:$shots/prompt-large.png"
+        diff=$(compare -metric AE "$shots/prompt-small2.png" "$shots/prompt-large.png" null: 2>&1)
+        [ "$diff" = 0 ] && break
+        sleep 0.1
+        i=$((i + 1))
+    done
+    echo "$area" >"$shots/prompt-large.area"
+    [ -n "${E2E_SHOT_DIR:-}" ] && cp "$shots/saver-small.png" "$shots/saver-large.png" "$E2E_SHOT_DIR/"
+    [ "$diff" = 0 ] || e2e_fail "the prompt at scale 2 differs from the 1080p one scaled by two in $diff pixels"
+}
 
 window_shot() { xwd -id "$1" -silent | convert xwd:- -alpha off "png:$2"; }
 
@@ -67,4 +111,10 @@ read -r sx sy sw sh <"$shots/small.geometry"
 read -r lx ly lw lh <"$shots/large.geometry"
 [ "$lx $ly $lw $lh" = "$((2 * sx)) $((2 * sy)) $((2 * sw)) $((2 * sh))" ] ||
     e2e_fail "at scale 2 the dialog is at ${lx},$ly ${lw}x$lh, not twice ${sx},$sy ${sw}x$sh"
+
+saver 1920x1080 1 prompt_1080p || exit 1
+saver 3840x2160 2 prompt_4k || exit 1
+IFS='x+' read -r pw ph px py <"$shots/prompt.area"
+[ "$(cat "$shots/prompt-large.area")" = "$((2 * pw))x$((2 * ph))+$((2 * px))+$((2 * py))" ] ||
+    e2e_fail "at scale 2 the prompt is at $(cat "$shots/prompt-large.area"), not twice $(cat "$shots/prompt.area")"
 echo "PASS"
