@@ -12,6 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev  # unit tests and benchmarks
     xvfb xdotool x11-utils x11-apps             # a display to test on, driven and inspected
     imagemagick                                 # screenshots and pixel checks
+    clang libclang-rt-14-dev                    # the fuzz preset: clang, libFuzzer, ASan
     libx11-dev libxss-dev                       # the saver's hold on an X desk; the tests' X client
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr
     xserver-xorg-core xserver-xorg-video-dummy  # an X server with two monitors

@@ -51,6 +51,9 @@ const char kHelp[] =
     "  profile get SECTION KEY  print one value of the profile (exit 1 when it is missing)\n"
     "  profile set SECTION KEY VALUE\n"
     "                           write one value, as the saver writes its settings\n"
+    "  soak [--frames N] [--rows R] [--size WxH] [--reports K]\n"
+    "                           run N frames (default 1000000) of R rows (default 100)\n"
+    "                           headless and print the resident memory K times\n"
     "  spin --out FILE.png [--pressed]\n"
     "                           the spin-arrow test dialog (arrows 15 x 15 and 24 x 40);\n"
     "                           --pressed holds the larger one's upper half down\n"
@@ -192,6 +195,7 @@ struct Command {
 const Command kCommands[] = {
     {"settings", CmdSettings}, {"dancers", CmdDancers}, {"render", CmdRender},
     {"scramble", CmdScramble}, {"bench", tool::RunBench}, {"profile", tool::RunProfile},
+    {"soak", tool::RunSoak},
     {"spin", tool::RunSpin},
 };
 

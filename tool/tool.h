@@ -33,6 +33,8 @@ bool ShowPromptHeadless(plat::Surface& capture, int frames = 20);
 int RunBench(const std::vector<std::string>& args);
 // `profile get SECTION KEY` and `profile set SECTION KEY VALUE`.
 int RunProfile(const std::vector<std::string>& args);
+// `soak [--frames N] [--rows R] [--size WxH]`: resident memory over a long headless run.
+int RunSoak(const std::vector<std::string>& args);
 // `spin --out FILE.png [--pressed]`: the spin-arrow test dialog drawn.
 int RunSpin(const std::vector<std::string>& args);
 
