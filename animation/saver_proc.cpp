@@ -37,6 +37,8 @@ bool BuildAnimation(HWND hwnd) {
     HRSRC res = FindResource(AppInstance, "DEFAULT", RT_BITMAP);
     HGLOBAL data = res ? LoadResource(AppInstance, res) : 0;
     if (data) DefaultDib = static_cast<const BYTE*>(LockResource(data));
+    // Data that loaded but cannot be locked would otherwise stay loaded for good.
+    if (data && !DefaultDib) FreeResource(data);
     SaverPalette = MakeSheetPalette(DefaultDib);
     if (!BuildDrawHeader()) {
         // The device bitmap is not needed without the rest; do not leak it.

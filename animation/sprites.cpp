@@ -39,6 +39,8 @@ void LoadSpriteSheets(HINSTANCE instance) {
         HRSRC res = FindResource(instance, name, RT_BITMAP);
         HGLOBAL data = res ? LoadResource(instance, res) : 0;
         if (data) sheet.bits = static_cast<const BYTE*>(LockResource(data));
+        // Data that loaded but cannot be locked would otherwise stay loaded for good.
+        if (data && !sheet.bits) FreeResource(data);
         if (sheet.bits) {
             const BITMAPINFOHEADER* h = reinterpret_cast<const BITMAPINFOHEADER*>(sheet.bits);
             sheet.frameWidth = static_cast<int16_t>(h->biWidth);

@@ -23,6 +23,7 @@ enum class Fault : uint8_t {
     RegisterWindowMessage,
     DialogBox,
     WinHelp,
+    ProfileWrite,  // a write that fails as a full disk would, leaving the file as it was
     Count
 };
 

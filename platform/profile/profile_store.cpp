@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/faults.h"
 #include "platform/profile/profile.h"
 
 namespace plat::profile {
@@ -270,7 +271,7 @@ std::string ReadProfileText(const std::string& path) {
 
 bool UpdateProfile(std::string_view name, const std::function<bool(ProfileFile&)>& edit) {
     std::optional<std::string> path = ProfilePath(name);
-    if (!path) return false;
+    if (!path || ShouldFail(Fault::ProfileWrite)) return false;
     // Replace the file a symbolic link points to, so that the link survives.
     std::string target = *path;
     struct stat info {};

@@ -9,6 +9,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
+#include "tests/live_counts.h"
 #include "tests/saver_fixture.h"
 
 namespace {
@@ -346,20 +347,32 @@ TEST_F(Animation, CreationFailuresAreSilent) {
         bool animates;
     } cases[] = {
         {plat::Fault::GlobalAlloc, false},    // no draw header: no dancers, no timer
+        {plat::Fault::GlobalLock, false},     // the draw header cannot be locked: the same
         {plat::Fault::CreatePalette, true},   // no palette: the drawing still works
+        {plat::Fault::CreateBrush, true},     // no background brush: nothing is cleared
         {plat::Fault::FindResource, true},    // the first sheet missing: its rows draw nothing
+        {plat::Fault::LoadResource, true},    // the same, one step later
+        {plat::Fault::LockResource, true},
         {plat::Fault::LocalAlloc, true},
     };
     for (const Case& c : cases) {
         Boot(640, 480);
         WriteProfile("[ScreenSaver.Marivelle]\nTrelvos=4\n");
+        LoadIcon(AppInstance, MAKEINTRESOURCE(100));
+        const LiveCounts before = LiveCounts::Now();
         plat::InjectFault(c.fault, 1);
         HWND hwnd = StartSaver();
         ASSERT_TRUE(hwnd) << static_cast<int>(c.fault);
         EXPECT_EQ(plat::user::LiveTimerCount() == 1, c.animates) << static_cast<int>(c.fault);
-        // Input still closes it, and teardown runs.
+        if (c.animates) EXPECT_TRUE(RunTicks(20)) << static_cast<int>(c.fault);
+        // Input still closes it, and teardown gives back all that creation took; the class
+        // stays registered, and the draw header lives as long as the process.
         Script(plat::EventType::KeyDown, 0, 0, 'A');
         EXPECT_EQ(RunUntilQuit(2000), 0) << static_cast<int>(c.fault);
+        LiveCounts expected = before;
+        ++expected.classes;
+        expected.globalBlocks += DrawHeaderBlock ? 1 : 0;
+        EXPECT_EQ(LiveCounts::Now(), expected) << static_cast<int>(c.fault);
         plat::ClearFaults();
     }
 }
