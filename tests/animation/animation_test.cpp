@@ -364,7 +364,9 @@ TEST_F(Animation, CreationFailuresAreSilent) {
         HWND hwnd = StartSaver();
         ASSERT_TRUE(hwnd) << static_cast<int>(c.fault);
         EXPECT_EQ(plat::user::LiveTimerCount() == 1, c.animates) << static_cast<int>(c.fault);
-        if (c.animates) EXPECT_TRUE(RunTicks(20)) << static_cast<int>(c.fault);
+        if (c.animates) {
+            EXPECT_TRUE(RunTicks(20)) << static_cast<int>(c.fault);
+        }
         // Input still closes it, and teardown gives back all that creation took; the class
         // stays registered, and the draw header lives as long as the process.
         Script(plat::EventType::KeyDown, 0, 0, 'A');
