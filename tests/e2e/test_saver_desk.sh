@@ -40,18 +40,25 @@ saver_window=${saver_window%% *}
 # holds WHAT: the saver is running, mapped and topmost, and the keyboard and pointer are its.
 holds() {
     _e2e_running "$saver" || e2e_fail "the saver ended $1"
-    local top grab
-    top=$("$XPROBE" top)
-    [ "${top%% *}" = "$saver_window" ] || e2e_fail "$1, the topmost window is $top, not the saver's $saver_window"
-    grab=$("$XPROBE" grab | tr '\n' ' ')
-    [ "$grab" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed " ] || e2e_fail "$1, another client got: $grab"
+    local top grab i=0
+    # At once and several times: the grabs must never lapse, not even for a moment.
+    for _ in 1 2 3 4 5 6 7 8; do
+        grab=$("$XPROBE" grab | tr '\n' ' ')
+        [ "$grab" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed " ] || e2e_fail "$1, another client got: $grab"
+    done
+    # The window manager may have raised the other window; the saver must be back on top.
+    until top=$("$XPROBE" top) && [ "${top%% *}" = "$saver_window" ]; do
+        [ $i -lt 40 ] || e2e_fail "$1, the topmost window is $top, not the saver's $saver_window"
+        sleep 0.05
+        i=$((i + 1))
+    done
+    _e2e_running "$saver" || e2e_fail "the saver ended $1"
 }
 holds "at the start"
 
 # Alt+Tab is a key like any other: it brings up the prompt, and the desk stays the saver's.
 xdotool key alt+Tab
 e2e_wait_captions 500 || e2e_fail "Alt+Tab did not bring up the prompt"
-sleep 0.3
 holds "after Alt+Tab"
 
 # A window that maps and takes the focus.
@@ -59,13 +66,10 @@ events=$E2E_WORK/events
 e2e_start "$XPROBE" window 100 100 300 200 focus >"$events"
 e2e_wait_line "$events" ready || e2e_fail "the test's window did not map"
 other=$(awk '/ready/ { print $2 }' "$events")
-sleep 0.3
 holds "after a new window took the focus"
 xdotool windowactivate "$other" 2>/dev/null
-sleep 0.3
 holds "after xdotool windowactivate"
 xdotool windowfocus "$other" 2>/dev/null
-sleep 0.3
 holds "after xdotool windowfocus"
 
 # The prompt, still up, takes the password; the window over the saver got no key of it.

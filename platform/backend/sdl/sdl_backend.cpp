@@ -435,7 +435,11 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
             }
         }
         switch (in.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // SDL has just let go of the grabs it thinks nobody asked it for.
+            if (desk_) desk_->Grab();
+            out.type = EventType::FocusGained;
+            return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (desk_) desk_->Reclaim();
             out.type = EventType::FocusLost;
@@ -523,7 +527,7 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
         int got;
         // The desk is looked after between events too.
         uint64_t until = deadlineMs;
-        if (desk_) until = std::min(until, NowMs() + x11::SaverDesk::kCheckMs);
+        if (desk_) until = std::min(until, std::max(NowMs(), desk_->NextCheckMs()));
         if (until == UINT64_MAX) {
             got = SDL_WaitEvent(&e);
             if (!got) {

@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
 
@@ -32,6 +33,25 @@ int OnIoError(Display*) { Die("marivelle: lost the connection to the X display\n
 
 Window g_saverWindow = 0;
 XErrorHandler g_previousErrorHandler = nullptr;
+
+// SDL lets go of both grabs whenever it sees its window lose the focus (and takes the
+// pointer's away again when the focus comes back), as it never took them itself. So SDL is
+// not told: a focus loss of the saver window reaches it as the focus moving for a grab,
+// which it ignores, and the saver takes the focus back (see Keep).
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent g_previousFocusOut = nullptr;
+bool g_focusTaken = false;
+
+Bool OnFocusOutWire(Display* display, XEvent* event, xEvent* wire) {
+    Bool keep = g_previousFocusOut(display, event, wire);
+    XFocusChangeEvent& f = event->xfocus;
+    if (keep && g_saverWindow && f.type == FocusOut && f.window == g_saverWindow && f.mode != NotifyGrab &&
+        f.mode != NotifyUngrab && f.detail != NotifyInferior && f.detail != NotifyPointer) {
+        g_focusTaken = true;
+        f.mode = NotifyGrab;
+    }
+    return keep;
+}
 
 int OnError(Display* display, XErrorEvent* e) {
     if (g_saverWindow && e->resourceid == g_saverWindow && e->error_code == BadWindow)
@@ -135,6 +155,7 @@ std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
     d.rootWidth = DisplayWidth(d.display, DefaultScreen(d.display));
     d.rootHeight = DisplayHeight(d.display, DefaultScreen(d.display));
     g_saverWindow = d.window;
+    if (!g_previousFocusOut) g_previousFocusOut = XESetWireToEvent(d.display, FocusOut, OnFocusOutWire);
     // The raw events come through SDL's queue.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return desk;
@@ -210,9 +231,15 @@ void SaverDesk::Reclaim() {
 
 void SaverDesk::Keep(uint64_t nowMs) {
     Impl& d = *impl_;
+    if (g_focusTaken) {
+        g_focusTaken = false;
+        d.nextCheckMs = 0;
+    }
     if (nowMs < d.nextCheckMs) return;
     d.nextCheckMs = nowMs + kCheckMs;
-    Grab();
+    // A grab another client holds for a moment (a window manager's, say) is asked for again
+    // soon, not at the next check.
+    if (!Grab()) d.nextCheckMs = nowMs + kRetryMs;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(d.display, &focus, &revert);
@@ -251,11 +278,11 @@ KeyEvent SaverDesk::Watch(const SDL_SysWMmsg& msg) {
         if (e.xvisibility.window == d.window && e.xvisibility.state != VisibilityUnobscured) Raise();
         return KeyEvent::NotKey;
     case FocusOut:
-        // Someone else set the focus (while our grab holds the keys, that still counts for
-        // SDL, which would let go of the grabs once it notices): take it back at once.
-        if (e.xfocus.window == d.window && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab &&
-            e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer)
+        // Someone else set the focus (OnFocusOutWire noted it): take it back at once.
+        if (g_focusTaken) {
+            g_focusTaken = false;
             Reclaim();
+        }
         return KeyEvent::NotKey;
     case ConfigureNotify:
         if (e.xconfigure.window == d.root &&
@@ -268,6 +295,8 @@ KeyEvent SaverDesk::Watch(const SDL_SysWMmsg& msg) {
     default: return KeyEvent::NotKey;
     }
 }
+
+uint64_t SaverDesk::NextCheckMs() const { return g_focusTaken ? 0 : impl_->nextCheckMs; }
 
 bool SaverDesk::TakeScreenChange() {
     bool changed = impl_->screenChanged;

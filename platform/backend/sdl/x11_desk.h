@@ -65,18 +65,22 @@ public:
     // Keeps the desk: the grabs taken again when lost, the window raised when another maps.
     // Called often (every event wait); does work at most every `kCheckMs`.
     void Keep(uint64_t nowMs);
-    // Focus and grabs taken back now: SDL lets go of both grabs when it sees the focus go.
+    // Focus and grabs taken back now. SDL lets go of both grabs whenever it sees the focus
+    // come or go (it never took them itself), so both are called right after it does.
     void Reclaim();
+    bool Grab();
     // One raw X event of the connection. Ends the process when the saver window is gone.
     KeyEvent Watch(const SDL_SysWMmsg& msg);
     // True when the root window changed size since the last call.
     bool TakeScreenChange();
 
-    static constexpr uint64_t kCheckMs = 200;
+    // When Keep next wants to run (the backend waits no longer than that for events).
+    uint64_t NextCheckMs() const;
+
+    static constexpr uint64_t kCheckMs = 200, kRetryMs = 10;
 
 private:
     SaverDesk() = default;
-    bool Grab();
     void Raise();
 
     struct Impl;
