@@ -7,8 +7,7 @@
 
 #include "password/change_password.h"
 #include "password/scrambler.h"
-#include "tests/platform/user/dialogs/dialog_fixture.h"
-#include "tests/saver_fixture.h"
+#include "tests/saver_dialog_fixture.h"
 
 namespace {
 
@@ -21,18 +20,8 @@ std::string Text(HWND hwnd) {
     return buf;
 }
 
-class ChangePassword : public SaverFixture {
+class ChangePassword : public SaverDialogTest {
 protected:
-    void SetUp() override {
-        SaverFixture::SetUp();
-        LoadSaverTexts();
-    }
-    void TearDown() override {
-        driver_.Stop();
-        EXPECT_FALSE(driver_.TimedOut()) << "a modal loop outlived its steps";
-        SaverFixture::TearDown();
-    }
-
     std::string Stored() {
         char stored[64] = {};
         GetPrivateProfileString("ScreenSaver", "Password", "<none>", stored, sizeof stored, "control.ini");
@@ -45,29 +34,10 @@ protected:
         return buffer;
     }
 
-    void Key(uint16_t vk) {
-        Script(plat::EventType::KeyDown, 0, 0, vk);
-        Script(plat::EventType::KeyUp, 0, 0, vk);
-    }
-    // One text event per character, as a keyboard sends them.
-    void Type(const std::string& utf8) {
-        for (size_t i = 0; i < utf8.size();) {
-            size_t length = 1;
-            while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) ++length;
-            plat::Event ev;
-            ev.type = plat::EventType::Text;
-            ev.timeMs = backend_->NowMs();
-            std::memcpy(ev.text, utf8.data() + i, length);
-            backend_->Script(ev);
-            i += length;
-        }
-    }
     void TypeInto(HWND dlg, int16_t field, const std::string& utf8) {
         SetFocus(GetDlgItem(dlg, field));
         Type(utf8);
     }
-
-    dialog_test::StepDriver driver_;
 };
 
 TEST_F(ChangePassword, APasswordThatLostCharactersIsRefusedAndTheStoredOneKept) {

@@ -10,47 +10,22 @@
 #include "password/scrambler.h"
 #include "platform/kernel/kernel.h"
 #include "tests/live_counts.h"
-#include "tests/platform/user/dialogs/dialog_fixture.h"
-#include "tests/saver_fixture.h"
+#include "tests/saver_dialog_fixture.h"
 
 namespace {
 
-class SilentFailures : public SaverFixture {
+class SilentFailures : public SaverDialogTest {
 protected:
-    void SetUp() override {
-        SaverFixture::SetUp();
-        LoadSaverTexts();
-    }
-    void TearDown() override {
-        driver_.Stop();
-        plat::ClearFaults();
-        SaverFixture::TearDown();
-    }
     void Protect() {
         char stored[21] = "secret";
         ScramblePassword(stored);
         WriteProfile(std::string("[ScreenSaver.Marivelle]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=") + stored +
                      "\r\n");
     }
-    void Key(uint16_t vk) {
-        Script(plat::EventType::KeyDown, 0, 0, vk);
-        Script(plat::EventType::KeyUp, 0, 0, vk);
-    }
-    void Type(const char* text) {
-        for (const char* p = text; *p; ++p) {
-            plat::Event ev;
-            ev.type = plat::EventType::Text;
-            ev.text[0] = *p;
-            ev.timeMs = backend_->NowMs();
-            backend_->Script(ev);
-        }
-    }
     std::string FileText() {
         std::ifstream in(windir_ + "/control.ini", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    dialog_test::StepDriver driver_;
 };
 
 TEST_F(SilentFailures, APromptThatCannotBeMadeKeepsTheSaverRunning) {
