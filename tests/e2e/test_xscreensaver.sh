@@ -56,9 +56,12 @@ expect_painted() {
 
 # The preview: the listed command with a window id added, the options overriding the profile.
 host_open preview 300 200
+xprop -id "$HOST_ID" >"$work/props.before"
 e2e_start "$mode" --root --rows 20 --delay 20 --background 0x306090 --window-id "$HOST_ID"
 MODE_PID=$E2E_PID
 expect_painted "$HOST_ID" 300 200 306090 "$work/preview.png" "preview 300x200"
+# It draws into the window and changes nothing else about it.
+xprop -id "$HOST_ID" | diff "$work/props.before" - >&2 || e2e_fail "the display mode changed the host window's properties"
 
 # Presses in the window stay its owner's, and do not end the display mode.
 xdotool mousemove 150 100 click 1 key space mousemove 10 10

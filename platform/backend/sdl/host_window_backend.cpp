@@ -45,6 +45,8 @@ std::unique_ptr<HostWindowBackend> HostWindowBackend::Open(const HostWindow& whe
         error = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
+    // Drops are not ours to take: with them off SDL marks no window as a drop target.
+    for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) SDL_EventState(type, SDL_DISABLE);
     std::unique_ptr<HostWindowBackend> b(new HostWindowBackend());
     if (where.kind == HostWindow::Kind::Own) {
         b->window_ = SDL_CreateWindow("Marivelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOwnWidth, kOwnHeight,
