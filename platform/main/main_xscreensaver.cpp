@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kUsageError = 2;
-// Wakes the message loop between slow frames, so a new window size is taken up promptly.
-constexpr UINT kWakeTimer = 1, kWakeMs = 100;
 
 const char kHelp[] =
     "usage: marivelle-xscreensaver [--root | --window-id ID | --window] [OPTIONS]\n"
@@ -70,30 +68,6 @@ bool ParseColor(const std::string& text, COLORREF& out) {
     unsigned long rgb = std::strtoul(digits.c_str(), nullptr, 16);
     out = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     return true;
-}
-
-// The saver window lives for one size of the window; a new size starts the animation again,
-// so every pixel of the new size is the saver's.
-int RunAnimation(plat::HostWindowBackend& display) {
-    SetTimer(0, kWakeTimer, kWakeMs, nullptr);
-    MSG msg;
-    for (;;) {
-        if (!CreateSaverWindow(AppInstance, 0)) {
-            std::fprintf(stderr, "marivelle-xscreensaver: the animation could not be started\n");
-            return 1;
-        }
-        bool resized = false;
-        while (!resized && GetMessage(&msg, 0, 0, 0)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-            resized = display.TakeSizeChange();
-        }
-        if (!resized || PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return 0;
-        DestroyWindow(SaverWindow);
-        // Its WM_DESTROY posted a quit message meant for the loop just left.
-        PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
-        UnregisterClass("WindowsScreenSaverClass", AppInstance);
-    }
 }
 
 }  // namespace
@@ -149,7 +123,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marivelle-xscreensaver: %s\n", error.c_str());
         return 1;
     }
-    plat::HostWindowBackend& display = *backend;
     plat::Boot(std::move(backend));
 
     AppInstance = plat::ranges::kInstanceHandle;
@@ -161,5 +134,16 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(color));
         plat::profile::SetOverride(SaverTexts.sectionName, "Background Color", text);
     }
-    return RunAnimation(display);
+    // The saver window covers the platform's screen, which is the window it draws into, and
+    // follows its size; only the window's owner ends the loop.
+    if (!CreateSaverWindow(AppInstance, 0)) {
+        std::fprintf(stderr, "marivelle-xscreensaver: the animation could not be started\n");
+        return 1;
+    }
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return 0;
 }

@@ -80,12 +80,6 @@ bool HostWindowBackend::Attach() {
     return target_ && ShareWindowSurface(target_, screen_, bridge_, direct_);
 }
 
-bool HostWindowBackend::TakeSizeChange() {
-    bool changed = sizeChanged_;
-    sizeChanged_ = false;
-    return changed;
-}
-
 uint64_t HostWindowBackend::NowMs() { return SDL_GetTicks64(); }
 
 void HostWindowBackend::Present(const IRect* rects, int count) {
@@ -109,13 +103,11 @@ bool HostWindowBackend::Translate(const SDL_Event& in, Event& out) {
     case SDL_WINDOWEVENT:
         switch (in.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // SDL gives the window a new, blank surface; the picture is made again for it.
-            if (!Attach()) {
-                out.type = EventType::Terminate;
-                return true;
-            }
-            sizeChanged_ = true;
-            out.type = EventType::Expose;
+            // SDL gives the window a new, blank surface: the screen takes the window's new
+            // size, and the saver window follows it.
+            out.x = screen_.Width();
+            out.y = screen_.Height();
+            out.type = Attach() ? EventType::ScreenChanged : EventType::Terminate;
             return true;
         case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
         case SDL_WINDOWEVENT_CLOSE: out.type = EventType::Terminate; return true;

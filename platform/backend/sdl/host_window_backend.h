@@ -43,9 +43,6 @@ public:
     void WarpPointer(int, int) override {}
     void SetPointerVisible(bool) override {}
 
-    // True once after the window changed its size; the screen has the new size by then.
-    bool TakeSizeChange();
-
 private:
     HostWindowBackend() = default;
     bool Attach();
@@ -58,7 +55,6 @@ private:
     SDL_Surface* bridge_ = nullptr;  // our pixels as an SDL surface, when the formats differ
     Surface screen_;
     bool direct_ = false;  // screen_ wraps target_'s own pixels
-    bool sizeChanged_ = false;
     bool goneReported_ = false;
 };
 
