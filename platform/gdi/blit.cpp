@@ -9,6 +9,7 @@
 #include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/surface_history.h"
 
 using namespace plat::gdi;
 namespace raster = plat::raster;
@@ -76,6 +77,15 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     if (code == kSrcCopy && memory && masked::OnCopy(*d.surface, r, *s.surface, r.left - dx, r.top - dy)) return TRUE;
     masked::Touch(s.surface, false);
     masked::Touch(d.surface, true);
+    if (code == kSrcCopy && dx == 0 && dy == 0 && r == s.surface->Bounds() && d.surface != s.surface &&
+        s.dc->kind() == DeviceContext::Kind::Memory) {
+        // A whole memory bitmap copied again: only what changed since the last time.
+        std::vector<IRect> copied;
+        plat::gdi::history::CopyAll(*d.surface, *s.surface, copied);
+        for (const IRect& c : copied) d.Damage(c);
+        return TRUE;
+    }
+    plat::gdi::history::Changed(d.surface, r);
     raster::Blit(*d.surface, r, s.surface, r.left - dx, r.top - dy, pattern, code);
     d.Damage(r);
     return TRUE;
@@ -121,6 +131,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
             masked::OnDib(*c.surface, r, image, offX, offY, code))
             return static_cast<int16_t>(sh);
         masked::Touch(c.surface, true);
+        plat::gdi::history::Changed(c.surface, r);
         for (int y = r.top; y < r.bottom; ++y)
             raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX),
                              pattern, r.Width());
@@ -129,6 +140,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
     }
 
     masked::Touch(c.surface, true);
+    plat::gdi::history::Changed(c.surface, clipped);
     const NearestMap colOf{dr.Width(), sLeft, sw, mirrorX}, rowOf{dr.Height(), sTop, sh, mirrorY};
     std::vector<int> cols(static_cast<size_t>(clipped.Width()));
     for (int x = clipped.left; x < clipped.right; ++x)

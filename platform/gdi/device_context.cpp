@@ -10,6 +10,7 @@
 #include "platform/core/handle_table.h"
 #include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/surface_history.h"
 
 namespace plat::gdi {
 namespace {
@@ -100,6 +101,7 @@ bool ObjectInUse(HGDIOBJ object, HDC except) {
 bool ResolveCanvas(HDC hdc, Canvas& out) {
     if (!ResolveCanvasHeld(hdc, out)) return false;
     masked::Touch(out.surface, true);
+    history::ChangedAll(out.surface);
     return true;
 }
 
@@ -200,6 +202,8 @@ bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb) {
     return true;
 }
 
+void SurfaceReplaced(const Surface* surface) { history::Forget(surface); }
+
 Surface* SurfaceOfDC(HDC hdc) {
     Canvas c;
     return ResolveCanvas(hdc, c) ? c.surface : nullptr;
@@ -237,6 +241,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
     bitmap->surface.Resize(w, h);
     if (!bitmap->surface.Pixels()) return 0;
     bitmap->surface.Fill(bitmap->surface.Bounds(), 0);
+    history::Forget(&bitmap->surface);  // it may sit where a freed surface was
     return AddObject(std::move(bitmap));
 }
 

@@ -57,6 +57,10 @@ void SetPaletteDevice(bool paletteDevice);
 // palette device back to true colour. The window hooks stay registered (tests).
 void ResetForTests();
 
+// A window's surface was made anew (or its pixels replaced outside GDI): whatever GDI
+// knew of its contents is forgotten.
+void SurfaceReplaced(const Surface* surface);
+
 // Reads a DC's pixel at device coordinates (tests and tools).
 bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb);
 // The surface a memory DC's selected bitmap draws into (tools and benchmarks).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/raster.h"
+#include "platform/gdi/surface_history.h"
 
 namespace plat::gdi::masked {
 
@@ -23,7 +24,9 @@ struct DibStep {
 };
 
 // A copy of `rect` of the scratch surface from (sx, sy) of the source, not yet made, and the
-// DIB steps drawn onto the scratch surface after it.
+// DIB steps drawn onto the scratch surface after it. Steps may also be held without a copy
+// (a row that lies wholly off the back buffer copies nothing first); a copy that then
+// covers them all makes them void.
 struct Held {
     Surface* scratch = nullptr;
     Surface* source = nullptr;
@@ -84,6 +87,7 @@ void PayOwed() {
     if (!o.scratch) return;
     Owed owed = o;
     o = {};
+    history::ChangedAll(owed.scratch);
     CopyRect(*owed.scratch, owed.rect, *owed.source, owed.sx, owed.sy);
 }
 
@@ -93,7 +97,8 @@ void DoHeld() {
     if (!h.scratch) return;
     Held held = std::move(h);
     h = {};
-    CopyRect(*held.scratch, held.rect, *held.source, held.sx, held.sy);
+    history::ChangedAll(held.scratch);
+    if (held.source) CopyRect(*held.scratch, held.rect, *held.source, held.sx, held.sy);
     for (int i = 0; i < held.count; ++i) ApplyStep(*held.scratch, held.steps[i].rect, held.steps[i], 0, 0);
 }
 
@@ -144,6 +149,8 @@ void Complete() {
     Surface& source = *held.source;
     const IRect& q = held.rect;
     const int dx = held.sx - q.left, dy = held.sy - q.top;  // scratch to source
+    history::ChangedAll(&scratch);
+    history::Changed(&source, q.Offset(dx, dy));
 
     // Step pixels outside the copied rectangle act on the scratch surface's own pixels.
     for (int i = 0; i < held.count; ++i) {
@@ -204,7 +211,12 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
         Complete();
         return true;
     }
-    DoHeld();
+    bool covered = h.scratch == &dst && !h.source;
+    for (int i = 0; covered && i < h.count; ++i) covered = r.Intersect(h.steps[i].rect) == h.steps[i].rect;
+    if (covered)
+        h = {};
+    else
+        DoHeld();
     Touch(&src, false);
     // A copy that covers what the scratch surface is owed makes the debt void.
     if (s.owed.scratch == &dst && r.Intersect(s.owed.rect) == s.owed.rect)
@@ -217,7 +229,12 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
 
 bool OnDib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code) {
     Held& h = S().held;
-    if (h.scratch != &dst || h.count >= 2 || (code != kAnd && code != kOr)) return false;
+    if (code != kAnd && code != kOr) return false;
+    if (!h.scratch) {
+        Touch(&dst, true);  // what the scratch surface is owed comes before the step
+        h.scratch = &dst;
+    }
+    if (h.scratch != &dst || h.count >= 2) return false;
     h.steps[h.count++] = {r, std::move(image), offX, offY, code};
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/masked_draw.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/surface_history.h"
 
 namespace plat::text {
 // The text layer's stock system font, made once through AddFontObject.
@@ -117,6 +118,7 @@ HBRUSH CreateStockBrush(COLORREF color) { return StockBrush(color & 0x00FFFFFF, 
 
 void ResetForTests() {
     masked::Reset();
+    history::Reset();
     ResetDeviceContexts();
     ResetObjects();
     ResetIcons();
@@ -177,7 +179,10 @@ BOOL DeleteObject(HGDIOBJ obj) {
     // An object that a DC still refers to stays, as a bitmap selected into a DC does on the
     // classic platform; deleting it would leave the DC drawing with a dead handle.
     if (ObjectInUse(obj)) return FALSE;
-    if (o->kind == ObjectKind::Bitmap) masked::Touch(&static_cast<BitmapObject*>(o)->surface, true);
+    if (o->kind == ObjectKind::Bitmap) {
+        masked::Touch(&static_cast<BitmapObject*>(o)->surface, true);
+        history::Forget(&static_cast<BitmapObject*>(o)->surface);
+    }
     Objects().Remove(obj);
     return TRUE;
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/surface_history.h"
 
 using namespace plat::gdi;
 using plat::IRect;
@@ -132,10 +134,20 @@ void FillPolygon(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t 
 
 int16_t FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     Canvas c;
-    if (!rect || !ObjectAs<BrushObject>(brush) || !ResolveCanvas(hdc, c)) return 0;
+    if (!rect || !ObjectAs<BrushObject>(brush) || !ResolveCanvasHeld(hdc, c)) return 0;
     IRect r;
     auto pixel = BrushPixel(brush);
-    if (pixel && DeviceRectOf(c, rect, r)) FillDevice(c, r, *pixel);
+    if (!pixel || !DeviceRectOf(c, rect, r)) return 1;
+    const IRect s = c.ToSurface(r).Intersect(c.clip);
+    plat::gdi::masked::Touch(c.surface, true);
+    if (s == c.surface->Bounds() && c.dc->kind() == DeviceContext::Kind::Memory) {
+        // A whole memory bitmap filled again: only what was drawn since the last time.
+        std::vector<IRect> filled;
+        plat::gdi::history::FillAll(*c.surface, *pixel, filled);
+        return 1;
+    }
+    plat::gdi::history::Changed(c.surface, s);
+    FillDevice(c, r, *pixel);
     return 1;
 }
 

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace plat {
 
 void Surface::Fill(const IRect& r, uint32_t value) {
     IRect c = r.Intersect(Bounds());
     if (c.Empty()) return;
-    for (int y = c.top; y < c.bottom; ++y) std::fill_n(Row(y) + c.left, c.Width(), value);
+    // wmemset is glibc's vector fill for 32-bit units (wchar_t is 32 bits here).
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    for (int y = c.top; y < c.bottom; ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(Row(y) + c.left), static_cast<wchar_t>(value), static_cast<size_t>(c.Width()));
 }
 
 void Surface::CopyFrom(const Surface& src, const IRect& srcRect, int dx, int dy) {

@@ -31,6 +31,8 @@ constexpr COLORREF kSysColors[] = {
 };
 constexpr int kSysColorCount = static_cast<int>(sizeof kSysColors / sizeof kSysColors[0]);
 
+// Stock objects outlive every reset of the platform, so these are made once per process;
+// making them again at every boot would fill the object table in a long test run.
 HBRUSH g_brushes[kSysColorCount] = {};
 
 }  // namespace
@@ -41,10 +43,6 @@ HBRUSH SystemColorBrush(int index) {
     if (index < 0 || index >= kSysColorCount) index = COLOR_BTNFACE;
     if (!g_brushes[index]) g_brushes[index] = gdi::CreateStockBrush(kSysColors[index]);
     return g_brushes[index];
-}
-
-void ForgetSystemBrushes() {
-    for (HBRUSH& b : g_brushes) b = 0;
 }
 
 }  // namespace plat::user

@@ -190,6 +190,5 @@ IRect CaptionDragArea(const Window& w);
 void TrackSystemMenu(HWND hwnd);
 // A shared solid brush of a system colour, never deleted by its users.
 HBRUSH SystemColorBrush(int index);
-void ForgetSystemBrushes();
 
 }  // namespace plat::user

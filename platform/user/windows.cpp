@@ -86,7 +86,6 @@ void ResetForTests() {
     s.direct = 0;
     s.focusLossPending = false;
     s.firstPresentMs = 0;
-    ForgetSystemBrushes();
     RegisterBuiltinClasses();
 }
 
@@ -193,6 +192,7 @@ void RecreateSurface(Window& w) {
     int stride = w.rect.Width() == b.ScreenWidth() ? b.Screen().Stride() : 0;
     w.surface->Resize(w.rect.Width(), w.rect.Height(), stride);
     w.surface->Fill(w.surface->Bounds(), 0);
+    gdi::SurfaceReplaced(w.surface.get());
 }
 
 }  // namespace plat::user

@@ -134,6 +134,17 @@ TEST_F(MaskedDraw, EverySurfaceEndsAsTheStepsDefine) {
              Mask(s.scratch, 2, 1);
              Copy(s.back, 1, 1, s.scratch, 0, 0, kW - 3, kH);
          }},
+        {"steps with no copy before them, covered and not",
+         [&](const Surfaces& s, auto& look) {
+             Mask(s.scratch);
+             Color(s.scratch);
+             Copy(s.scratch, 0, 0, s.back, 3, 3);
+             Copy(s.back, 20, 5, s.scratch, 0, 0);
+             look();
+             Mask(s.scratch, 2, 2);
+             Copy(s.scratch, 0, 0, s.back, 1, 1, 4, 4);
+             Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         }},
         {"the scratch partly refilled, then drawn on",
          [&](const Surfaces& s, auto& look) {
              Row(s, 5, 7, look);

@@ -1,0 +1,32 @@
+// What changed in a surface since it was last filled whole with one colour, and since it
+// was last copied whole to another surface. With that, refilling the whole surface with
+// the same colour touches only what was drawn since, and copying it whole again copies
+// only what changed (a frame that refills and recopies its back buffer every tick).
+// Changes are kept as 32 x 8 tiles: extra pixels inside a tile are ones that did not
+// change, so filling or copying them again changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/geometry.h"
+#include "platform/gdi/surface.h"
+
+namespace plat::gdi::history {
+
+// `r` of the surface (clipped to it) is about to change, by any drawing.
+void Changed(const Surface* surface, const IRect& r);
+// The surface is about to change where nobody said.
+void ChangedAll(const Surface* surface);
+
+// Fills the whole surface with `pixel`; `filled` receives the rectangles it wrote.
+void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
+// Copies all of `src` to `dst` at (0, 0) (`dst` at least as large); `copied` receives the
+// rectangles it wrote.
+void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied);
+
+// The surface is new or gone: nothing is known of it.
+void Forget(const Surface* surface);
+void Reset();
+
+}  // namespace plat::gdi::history
