@@ -122,10 +122,14 @@ void CALLBACK Tick(HWND, UINT, UINT, DWORD) {
         PostQuitMessage(0);
         return;
     }
-    // The input is spent: bring the display's focus back and ask every dialog to go, as a
-    // person pressing Esc would.
+    // The input is spent: bring the display's focus back, let go of the buttons and ask
+    // every dialog to go, as a person pressing Esc would.
     Script(plat::EventType::FocusGained);
     Script(plat::EventType::KeyUp, VK_MENU);
+    int x = 0, y = 0;
+    plat::ActiveBackend()->GetPointer(x, y);
+    for (uint8_t button : {plat::kButtonLeft, plat::kButtonMiddle, plat::kButtonRight})
+        Script(plat::EventType::ButtonUp, 0, x, y, button);
     Script(plat::EventType::KeyDown, VK_ESCAPE);
     Script(plat::EventType::KeyUp, VK_ESCAPE);
     if (HWND active = GetActiveWindow()) PostMessage(active, WM_COMMAND, IDCANCEL, 0);

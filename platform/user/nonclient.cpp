@@ -115,7 +115,8 @@ void DragByCaption(HWND hwnd, POINT start) {
                        static_cast<int16_t>(origin.top + msg.pt.y - start.y), width, height, FALSE);
         } else if (msg.message == WM_LBUTTONUP) {
             break;
-        } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        } else if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE) {
+            // With no focus anywhere keys come as system keys; Esc must still end the drag.
             MoveWindow(hwnd, origin.left, origin.top, width, height, FALSE);
             break;
         } else if ((msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) ||
