@@ -199,6 +199,20 @@ e2e_color_count() {
                               END { print n + 0 }'
 }
 
+# e2e_usage_errors PROGRAM COMMAND_LINE...: each command line (split at blanks) must end
+# PROGRAM with exit code 2 and exactly one line on standard error.
+e2e_usage_errors() {
+    local prog=$1 args err rc
+    shift
+    for args in "$@"; do
+        # shellcheck disable=SC2086  # the words of the command line
+        err=$("$prog" $args 2>&1 >/dev/null)
+        rc=$?
+        [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
+        [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "'$args' printed: $err"
+    done
+}
+
 # e2e_fresh_windir: a new empty directory for the profile files, exported as
 # MARIVELLE_WINDIR and removed at exit.
 e2e_fresh_windir() {

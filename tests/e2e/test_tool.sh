@@ -53,15 +53,10 @@ face=$(e2e_color_count "$work/spin.png" C0C0C0)
 [ "$(e2e_color_count "$work/spin.png" 3F3F3F)" = 0 ] || e2e_fail "spin: an inverted half without a press"
 [ "$(e2e_color_count "$work/spin-pressed.png" 3F3F3F)" -gt 100 ] || e2e_fail "spin --pressed: no inverted half"
 
-for args in "" "bogus" "spin" "spin --out" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
+e2e_usage_errors "$tool" "" "bogus" "spin" "spin --out" "dancers --size 640x480" "dancers --size 12x9 --rows 1 --clock 0" \
     "dancers --size 640x480 --rows 101 --clock 0" "render --size 640x480 --rows 1 --clock 0 --ticks 1" \
     "settings --extra" "settings extra" "bench --rows many" "bench --size=1x1" "bench --repeat 0" "dancers --no-preroll=1" \
-    "render --size" "dancers --bogus=3" "--bogus" "-x"; do
-    err=$("$tool" $args 2>&1 >/dev/null)
-    rc=$?
-    [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
-    [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "'$args' printed: $err"
-done
+    "render --size" "dancers --bogus=3" "--bogus" "-x"
 printf 'x%.0s' $(seq 21) | "$tool" scramble >/dev/null 2>&1
 [ $? = 2 ] || e2e_fail "a 21-character password was accepted"
 "$tool" --help | grep -q "usage: marivelle-tool" || e2e_fail "--help"

@@ -102,13 +102,8 @@ kill -TERM "$HOST_PID"
 e2e_expect_exit "$MODE_PID" 0 "the host window was destroyed"
 
 # Errors: one line each; bad values are usage errors (2), a missing window is not (1).
-for args in "--rows 101" "--delay 0" "--delay=x" "--background red" "--background 0x1234567" "--window-id 0" \
-    "--window-id zz" "--root --window" "--window --window-id 7" "--bogus"; do
-    err=$("$mode" $args 2>&1 >/dev/null)
-    rc=$?
-    [ "$rc" = 2 ] || e2e_fail "'$args' exited with $rc"
-    [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "'$args' printed: $err"
-done
+e2e_usage_errors "$mode" "--rows 101" "--delay 0" "--delay=x" "--background red" "--background 0x1234567" \
+    "--window-id 0" "--window-id zz" "--root --window" "--window --window-id 7" "--bogus"
 err=$(XSCREENSAVER_WINDOW=junk "$mode" --root 2>&1)
 [ $? = 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "a bad XSCREENSAVER_WINDOW: $err"
 err=$("$mode" --window-id 0x1fffff0 2>&1)
