@@ -238,9 +238,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
     const int w = std::max<int>(width, 1), h = std::max<int>(height, 1);
     if (static_cast<size_t>(w + 15) * static_cast<size_t>(h) * 4 > kMaxBitmapBytes) return 0;
     auto bitmap = std::make_unique<BitmapObject>();
-    bitmap->surface.Resize(w, h);
+    bitmap->surface.ResizeCleared(w, h);
     if (!bitmap->surface.Pixels()) return 0;
-    bitmap->surface.Fill(bitmap->surface.Bounds(), 0);
     history::Forget(&bitmap->surface);  // it may sit where a freed surface was
     return AddObject(std::move(bitmap));
 }

@@ -4,7 +4,39 @@
 #include <cstring>
 #include <cwchar>
 
+#include <sys/mman.h>
+
 namespace plat {
+
+namespace {
+constexpr size_t kMapAtLeast = size_t{1} << 20;
+}  // namespace
+
+bool Surface::Allocate(int width, int height, int stride) {
+    width_ = width < 0 ? 0 : width;
+    height_ = height < 0 ? 0 : height;
+    stride_ = stride >= width_ ? stride : (width_ + 15) & ~15;
+    size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_ ? height_ : 1) * 4;
+    bytes = (bytes + 4095) & ~static_cast<size_t>(4095);
+    external_ = nullptr;
+    owned_.reset();
+    if (bytes >= kMapAtLeast) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            owned_ = std::unique_ptr<uint32_t, PixelRelease>(static_cast<uint32_t*>(p), PixelRelease{bytes});
+            return true;
+        }
+    }
+    owned_ = std::unique_ptr<uint32_t, PixelRelease>(static_cast<uint32_t*>(std::aligned_alloc(4096, bytes)), PixelRelease{0});
+    return false;
+}
+
+void PixelRelease::operator()(uint32_t* p) const {
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
+}
 
 void Surface::Fill(const IRect& r, uint32_t value) {
     IRect c = r.Intersect(Bounds());

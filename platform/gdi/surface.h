@@ -13,6 +13,12 @@
 
 namespace plat {
 
+// Gives a surface's pixels back to where they came from.
+struct PixelRelease {
+    size_t mapped = 0;  // bytes mapped from the system; 0 for the C heap
+    void operator()(uint32_t* p) const;
+};
+
 class Surface {
 public:
     Surface() = default;
@@ -30,14 +36,12 @@ public:
 
     // `stride` (in pixels, at least the width) lets a surface share another's row layout, so
     // row copies between the two keep the same offset within a page on every row.
-    void Resize(int width, int height, int stride = 0) {
-        width_ = width < 0 ? 0 : width;
-        height_ = height < 0 ? 0 : height;
-        stride_ = stride >= width_ ? stride : (width_ + 15) & ~15;
-        size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_ ? height_ : 1) * 4;
-        bytes = (bytes + 4095) & ~static_cast<size_t>(4095);
-        owned_.reset(static_cast<uint32_t*>(std::aligned_alloc(4096, bytes)));
-        external_ = nullptr;
+    void Resize(int width, int height, int stride = 0) { Allocate(width, height, stride); }
+    // The same with every pixel 0 (black). Large surfaces get fresh pages from the system,
+    // which are zero already and cost no memory until drawn on: a window surface that is
+    // never drawn (one that draws straight into the screen) never takes its megabytes.
+    void ResizeCleared(int width, int height, int stride = 0) {
+        if (!Allocate(width, height, stride) && Pixels()) Fill(Bounds(), 0);
     }
 
     // Draws from now on straight into `pixels` (someone else's, as large as this surface, rows
@@ -72,10 +76,10 @@ public:
     void CopyFrom(const Surface& src, const IRect& srcRect, int dx, int dy);
 
 private:
-    struct FreeDeleter {
-        void operator()(uint32_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint32_t, FreeDeleter> owned_;
+    // Returns whether the pixels came zeroed from the system.
+    bool Allocate(int width, int height, int stride);
+
+    std::unique_ptr<uint32_t, PixelRelease> owned_;
     uint32_t* external_ = nullptr;
     int width_ = 0, height_ = 0, stride_ = 0;
 };

@@ -190,8 +190,7 @@ void RecreateSurface(Window& w) {
     // the screen clear of memcpy's slow case whatever the width.
     Backend& b = Display();
     int stride = w.rect.Width() == b.ScreenWidth() ? b.Screen().Stride() : 0;
-    w.surface->Resize(w.rect.Width(), w.rect.Height(), stride);
-    w.surface->Fill(w.surface->Bounds(), 0);
+    w.surface->ResizeCleared(w.rect.Width(), w.rect.Height(), stride);
     gdi::SurfaceReplaced(w.surface.get());
 }
 
