@@ -23,25 +23,21 @@ struct DibStep {
     uint8_t code = 0;
 };
 
-// A copy of `rect` of the scratch surface from (sx, sy) of the source, not yet made, and the
-// DIB steps drawn onto the scratch surface after it. Steps may also be held without a copy
-// (a row that lies wholly off the back buffer copies nothing first); a copy that then
-// covers them all makes them void.
-struct Held {
-    Surface* scratch = nullptr;
-    Surface* source = nullptr;
-    IRect rect;
-    int sx = 0, sy = 0;
-    DibStep steps[2];
-    int count = 0;
-};
-
-// `rect` of the scratch surface is to be what the source holds at (sx, sy) now.
+// A copy not yet made: `rect` of the scratch surface is to get what the source holds at
+// (sx, sy). Owed, it is the copy back of a completed draw, due when anything looks.
 struct Owed {
     Surface* scratch = nullptr;
     Surface* source = nullptr;
     IRect rect;
     int sx = 0, sy = 0;
+};
+
+// Held, it is the copy to the scratch surface, with the DIB steps drawn there after it.
+// Steps may also be held without a copy (a row that lies wholly off the back buffer copies
+// nothing first); a copy that then covers them all makes them void.
+struct Held : Owed {
+    DibStep steps[2];
+    int count = 0;
 };
 
 // A mask and colour image pair compiled to runs, row by row.
@@ -223,7 +219,8 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
         s.owed = {};
     else
         Touch(&dst, true);
-    h = {&dst, &src, r, sx, sy, {}, 0};
+    h = {};
+    static_cast<Owed&>(h) = {&dst, &src, r, sx, sy};
     return true;
 }
 
