@@ -68,10 +68,23 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     PixelHash hash;
     int frames = 0;
     bool promptSeen = false;
+    // A real display shows only what is presented: every pixel that changed since the last
+    // present must lie in a rectangle of this one.
+    plat::Surface shown(c.width, c.height);
+    shown.Fill(shown.Bounds(), 0);
+    long unpresented = 0;
     backend_->SetPresentHandler([&](plat::HeadlessBackend& b) {
         ++frames;
         if (GetActiveWindow() != SaverWindow) promptSeen = true;
         hash.Add(b.Screen());
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (shown.At(x, y) == b.Screen().At(x, y)) continue;
+                bool in = false;
+                for (const plat::IRect& r : b.LastPresented()) in = in || r.Contains(x, y);
+                if (!in) ++unpresented;
+            }
+        shown.CopyFrom(b.Screen(), b.Screen().Bounds(), 0, 0);
     });
     StartSaver();
     ASSERT_TRUE(SaverWindow);
@@ -97,6 +110,7 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
         EXPECT_TRUE(promptSeen);
         EXPECT_TRUE(IsWindow(SaverWindow));
     }
+    EXPECT_EQ(unpresented, 0) << "pixels changed without being presented";
     hash.Add(static_cast<uint64_t>(frames));
     HashDC(hash, SaverCanvas.backDC, ClientArea.width, ClientArea.height);
     HashDC(hash, SaverCanvas.scratchDC, kScratchSize, kScratchSize);
