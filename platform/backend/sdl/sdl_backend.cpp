@@ -349,7 +349,9 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     out.timeMs = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - in.common.timestamp);
     int ox0 = 0, oy0 = 0;
     switch (in.type) {
-    case SDL_SYSWMEVENT: return desk_ && TranslateRaw(*in.syswm.msg, out);
+    case SDL_SYSWMEVENT:
+        if (desk_) return TranslateRaw(*in.syswm.msg, out);
+        return screenPointer_ && TranslatePointer(*in.syswm.msg, out);
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         // Over the saver only the presses the X server reported count: SDL also makes up
@@ -377,6 +379,7 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     case SDL_MOUSEMOTION: {
         int ox = 0, oy = 0;
         out.window = NativeOf(in.motion.windowID, ox, oy);
+        if (out.window && screenPointer_) return false;  // reported from X's own event
         out.type = EventType::MouseMove;
         out.x = in.motion.x / scale_ + ox;
         out.y = in.motion.y / scale_ + oy;
@@ -414,6 +417,12 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
             out.window = NativeOf(in.button.windowID, ox, oy);
             out.x = in.button.x / scale_ + ox;
             out.y = in.button.y / scale_ + oy;
+            if (out.window && screenPointer_) {
+                // SDL gives the place of its latest motion, within the window where it was
+                // then; X's event for this very press came just before.
+                out.x = pointerX_;
+                out.y = pointerY_;
+            }
             // While a button is held over one of several windows, its motion keeps coming
             // here wherever the pointer goes (dragging a caption, say).
             buttonsDown_ = std::max(0, buttonsDown_ + (in.type == SDL_MOUSEBUTTONDOWN ? 1 : -1));
@@ -487,6 +496,21 @@ bool SdlBackend::TranslateRaw(const SDL_SysWMmsg& msg, Event& out) {
     out.type = press ? EventType::KeyDown : EventType::KeyUp;
     out.vk = kVkUnknown;
     out.mods = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+    return true;
+}
+
+bool SdlBackend::TranslatePointer(const SDL_SysWMmsg& msg, Event& out) {
+    x11::ScreenPointer p = x11::PointerOf(msg);
+    if (!p.window) return false;
+    auto native = std::find_if(natives_.begin(), natives_.end(), [&](const auto& n) { return n.second.xid == p.window; });
+    if (native == natives_.end()) return false;
+    pointerX_ = (p.x - x_) / scale_;
+    pointerY_ = (p.y - y_) / scale_;
+    if (!p.moved) return false;  // SDL's own event for the button follows
+    out.type = EventType::MouseMove;
+    out.window = native->first;
+    out.x = pointerX_;
+    out.y = pointerY_;
     return true;
 }
 
@@ -570,8 +594,14 @@ void SdlBackend::GetPointer(int& x, int& y) {
         y /= scale_;
         return;
     }
-    // Over one of several windows the window's own state is current; elsewhere only the
-    // global query knows.
+    // On X the server knows: SDL's state within a window is stale once the window moved.
+    if (screenPointer_ && x11::QueryPointer(natives_.begin()->second.window, x, y)) {
+        x = (x - x_) / scale_;
+        y = (y - y_) / scale_;
+        return;
+    }
+    // Elsewhere the state within the window under the pointer is the best there is, then
+    // the global query.
     SDL_Window* over = SDL_GetMouseFocus();
     int ox = 0, oy = 0;
     if (over && NativeOf(SDL_GetWindowID(over), ox, oy)) {
@@ -630,6 +660,11 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     Native& n = natives_[id];
     n.window = w;
     n.rect = r;
+    n.xid = x11::WindowId(w);
+    if (n.xid && !screenPointer_) {
+        screenPointer_ = true;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     // A dropped menu keeps the popup-menu type SDL gave it.
     if (role.owner && !role.menu) x11::MarkDialog(w);
     ApplyRole(n, role, false);

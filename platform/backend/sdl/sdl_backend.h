@@ -71,6 +71,8 @@ private:
     bool Translate(const SDL_Event& in, Event& out);
     // A raw X event over the saver: which key presses count, and keys SDL does not know.
     bool TranslateRaw(const SDL_SysWMmsg& msg, Event& out);
+    // A raw X pointer event over the native windows: motion, and where the next button is.
+    bool TranslatePointer(const SDL_SysWMmsg& msg, Event& out);
     bool TakePending(Event& out);
     // The saver's hold on the desk, looked after between events.
     void KeepDesk();
@@ -93,6 +95,7 @@ private:
     bool framePresented_ = false;
     struct Native {
         SDL_Window* window = nullptr;
+        unsigned long xid = 0;  // its X window, when on X
         IRect rect;
         IRect caption;  // window coordinates; a press there is a move by the window manager
         int owner = 0;
@@ -107,6 +110,10 @@ private:
     std::map<int, Native> natives_;  // the windows of top-level windows, when not screen-wide
     int nextNative_ = 1;
     int buttonsDown_ = 0;
+    // The native windows' pointer comes from X's own events, in screen coordinates (see
+    // x11::ScreenPointer); pointerX_ and pointerY_ are where the latest one put it.
+    bool screenPointer_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
     bool x11_ = false;
     std::unique_ptr<x11::SaverDesk> desk_;  // the saver window's hold on an X desk
     bool rawPress_ = false;                 // the X server reported the press SDL reports next

@@ -1,7 +1,7 @@
 // The saver's hold on an X desk, through the connection SDL opened (SDL_GetWindowWMInfo):
 // grabs, stacking, focus, held keys, the root window's size and fatal connection errors;
-// the window type, modal state and raising of configuration mode's dialog windows, and a
-// menu's window shown without taking the focus.
+// the window type, modal state and raising of configuration mode's dialog windows, where the
+// pointer is on the screen over them, and a menu's window shown without taking the focus.
 
 #include "platform/backend/sdl/x11_desk.h"
 
@@ -391,6 +391,30 @@ bool WindowManagerMoves(SDL_Window* window) {
     for (unsigned long i = 0; data && i < count; ++i) moves |= reinterpret_cast<const Atom*>(data)[i] == want;
     if (data) XFree(data);
     return moves;
+}
+
+ScreenPointer PointerOf(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem != SDL_SYSWM_X11) return {};
+    const XEvent& e = msg.msg.x11.event;
+    switch (e.type) {
+    case MotionNotify: return {e.xmotion.window, e.xmotion.x_root, e.xmotion.y_root, true};
+    case ButtonPress:
+    case ButtonRelease: return {e.xbutton.window, e.xbutton.x_root, e.xbutton.y_root, false};
+    case EnterNotify:
+    case LeaveNotify: return {e.xcrossing.window, e.xcrossing.x_root, e.xcrossing.y_root, true};
+    default: return {};
+    }
+}
+
+unsigned long WindowId(SDL_Window* window) { return Of(window).window; }
+
+bool QueryPointer(SDL_Window* any, int& x, int& y) {
+    XWindow w = Of(any);
+    if (!w.display) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(w.display, DefaultRootWindow(w.display), &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
 }  // namespace plat::x11

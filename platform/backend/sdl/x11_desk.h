@@ -2,7 +2,7 @@
 // taken (and taken again), the saver window kept mapped, raised and focused, the keys that
 // were already down when it started, the X screen's own size, and an end to the process
 // when the X connection or the saver window is lost; a menu's window shown without the
-// focus. Only this file includes Xlib.
+// focus, and the pointer's place on the screen over the dialogs. Only this file includes Xlib.
 #pragma once
 
 #include <bitset>
@@ -39,6 +39,22 @@ void RaiseWithoutFocus(SDL_Window* window);
 // Whether a window manager runs that moves windows on request (_NET_WM_MOVERESIZE), so that
 // caption drags can be handed to it; true off X11, where the compositor always does.
 bool WindowManagerMoves(SDL_Window* window);
+
+// The pointer over configuration mode's windows, as X reports it: each motion, button and
+// crossing event carries the pointer's place on the screen at that moment. SDL keeps only
+// the place within the window, which a program that moves the window under the pointer (a
+// caption drag) cannot turn back into a place on the screen, and it drops motion that
+// leaves the place within the window unchanged.
+struct ScreenPointer {
+    unsigned long window = 0;  // the X window it was reported to; 0 when not a pointer event
+    int x = 0, y = 0;          // on the root window
+    bool moved = false;        // motion or a crossing, not a button
+};
+ScreenPointer PointerOf(const SDL_SysWMmsg& msg);
+// The X window of an SDL window, 0 off X11.
+unsigned long WindowId(SDL_Window* window);
+// Where the pointer is on the root window now, asked of the server; false off X11.
+bool QueryPointer(SDL_Window* any, int& x, int& y);
 
 // The desktop's font resolution (the resource Xft.dpi), or 0 when none is set.
 int FontDpi();
