@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "animation/animation.h"
 #include "platform/backend/sdl/host_window_backend.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/core/platform.h"
