@@ -31,6 +31,18 @@ e2e_start_saver() {
     e2e_fail "the saver's background never appeared"
 }
 
+# e2e_wait_grabbed: waits up to 5 s until the saver holds the keyboard and pointer grabs, so
+# that a key sent next is a fresh press it must see (keys down before it takes the keyboard
+# are ignored until released).
+e2e_wait_grabbed() {
+    local i=0
+    until [ "$("${XPROBE:?XPROBE must name the tests X client}" grab | tr '\n' ' ')" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed " ]; do
+        [ $i -lt 100 ] || e2e_fail "the saver did not take the keyboard and pointer"
+        sleep 0.05
+        i=$((i + 1))
+    done
+}
+
 # e2e_expect_running PID SECONDS: the process must still run after SECONDS.
 e2e_expect_running() {
     sleep "$2"

@@ -14,6 +14,7 @@ for held in ctrl alt shift super ctrl+alt; do
     xdotool keydown "$held"
     e2e_start_saver
     saver=$E2E_PID
+    e2e_wait_grabbed
     e2e_expect_running "$saver" 0.5 "$held held at the start ended the saver"
     xdotool keyup "$held"
     e2e_expect_running "$saver" 0.3 "letting go of $held ended the saver"
@@ -27,7 +28,7 @@ wake() {  # wake LAYOUT INPUT...: the saver must end on the input
     shift
     e2e_start_saver
     saver=$E2E_PID
-    sleep 0.2
+    e2e_wait_grabbed
     "$@"
     e2e_expect_exit "$saver" 0 "$* (layout $(setxkbmap -query | awk '/layout/ { print $2 }')) did not end the saver"
 }
