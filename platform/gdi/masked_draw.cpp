@@ -1,7 +1,8 @@
 // The held-back steps of the masked draw and the cache of compiled masks. One copy to a
 // scratch surface is held at a time, with up to two DIB steps on it; when the copy back
 // arrives the steps are drawn in place on the source, and the scratch surface is owed a
-// copy of the result, which it gets when anything uses it or the source changes.
+// copy of the result (and the steps' pixels outside the copied rectangle), which it gets
+// when anything uses it or the source changes.
 #include "platform/gdi/masked_draw.h"
 
 #include <utility>
@@ -39,6 +40,9 @@ struct Held : Owed {
     DibStep steps[2];
     int count = 0;
 };
+// Owed, the steps are those of the completed draw, still due on the scratch surface's own
+// pixels outside `rect`: the next sprite's copy usually covers them, and they are never drawn.
+using Debt = Held;
 
 // A mask and colour image pair compiled to runs, row by row.
 struct Compiled {
@@ -52,7 +56,7 @@ struct Compiled {
 
 struct State {
     Held held;
-    Owed owed;
+    Debt owed;
     std::vector<Compiled> compiled;
     uint64_t clock = 0;
     size_t compiledCount = 0;
@@ -78,13 +82,43 @@ void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int
                          step.image->Row(y - step.offY) + (area.left - step.offX), 0, area.Width());
 }
 
-void PayOwed() {
-    Owed& o = S().owed;
+// The parts of `r` outside `in`.
+int Outside(const IRect& r, const IRect& in, IRect* parts) {
+    const IRect i = r.Intersect(in);
+    if (i.Empty()) {
+        parts[0] = r;
+        return 1;
+    }
+    const IRect all[4] = {{r.left, r.top, r.right, i.top},
+                          {r.left, i.bottom, r.right, r.bottom},
+                          {r.left, i.top, i.left, i.bottom},
+                          {i.right, i.top, r.right, i.bottom}};
+    int n = 0;
+    for (const IRect& p : all)
+        if (!p.Empty()) parts[n++] = p;
+    return n;
+}
+
+// What the scratch surface is owed, except the pixels inside `skip`, which a copy held for
+// the scratch surface is to overwrite before anything can see them.
+void PayOwed(const IRect& skip = {}) {
+    Debt& o = S().owed;
     if (!o.scratch) return;
-    Owed owed = o;
+    Debt owed = std::move(o);
     o = {};
     history::ChangedAll(owed.scratch);
-    CopyRect(*owed.scratch, owed.rect, *owed.source, owed.sx, owed.sy);
+    IRect parts[4], rest[4];
+    for (int i = 0; i < owed.count; ++i) {
+        const int n = Outside(owed.steps[i].rect, owed.rect, parts);
+        for (int k = 0; k < n; ++k) {
+            const int m = Outside(parts[k], skip, rest);
+            for (int j = 0; j < m; ++j) ApplyStep(*owed.scratch, rest[j], owed.steps[i], 0, 0);
+        }
+    }
+    const int n = Outside(owed.rect, skip, parts);
+    for (int k = 0; k < n; ++k)
+        CopyRect(*owed.scratch, parts[k], *owed.source, owed.sx + (parts[k].left - owed.rect.left),
+                 owed.sy + (parts[k].top - owed.rect.top));
 }
 
 // The held steps, done as they were asked for.
@@ -147,22 +181,8 @@ void Complete() {
     const int dx = held.sx - q.left, dy = held.sy - q.top;  // scratch to source
     history::ChangedAll(&scratch);
     history::Changed(&source, q.Offset(dx, dy));
-
-    // Step pixels outside the copied rectangle act on the scratch surface's own pixels.
-    for (int i = 0; i < held.count; ++i) {
-        const IRect& r = held.steps[i].rect;
-        const IRect in = r.Intersect(q);
-        if (in.Empty()) {
-            ApplyStep(scratch, r, held.steps[i], 0, 0);
-            continue;
-        }
-        const IRect parts[4] = {{r.left, r.top, r.right, in.top},
-                                {r.left, in.bottom, r.right, r.bottom},
-                                {r.left, in.top, in.left, in.bottom},
-                                {in.right, in.top, r.right, in.bottom}};
-        for (const IRect& p : parts)
-            if (!p.Empty()) ApplyStep(scratch, p, held.steps[i], 0, 0);
-    }
+    // Step pixels outside the copied rectangle act on the scratch surface's own pixels; they
+    // are owed with the copy of the result (see PayOwed).
 
     const bool fused = held.count == 2 && held.steps[0].code == kAnd && held.steps[1].code == kOr &&
                        held.steps[0].rect == held.steps[1].rect && held.steps[0].rect.Intersect(q) == q;
@@ -187,7 +207,10 @@ void Complete() {
             if (!in.Empty()) ApplyStep(source, in, held.steps[i], dx, dy);
         }
     }
-    S().owed = {&scratch, &source, q, held.sx, held.sy};
+    Debt& owed = S().owed;
+    static_cast<Owed&>(owed) = {&scratch, &source, q, held.sx, held.sy};
+    for (int i = 0; i < held.count; ++i) owed.steps[i] = std::move(held.steps[i]);
+    owed.count = held.count;
 }
 
 }  // namespace
@@ -214,11 +237,17 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
     else
         DoHeld();
     Touch(&src, false);
-    // A copy that covers what the scratch surface is owed makes the debt void.
-    if (s.owed.scratch == &dst && r.Intersect(s.owed.rect) == s.owed.rect)
-        s.owed = {};
-    else
-        Touch(&dst, true);
+    // A copy that covers what the scratch surface is owed makes the debt void; one that
+    // covers part of it leaves only the rest to pay.
+    if (s.owed.scratch == &dst) {
+        bool all = r.Intersect(s.owed.rect) == s.owed.rect;
+        for (int i = 0; all && i < s.owed.count; ++i) all = r.Intersect(s.owed.steps[i].rect) == s.owed.steps[i].rect;
+        if (all)
+            s.owed = {};
+        else
+            PayOwed(r);
+    }
+    Touch(&dst, true);
     h = {};
     static_cast<Owed&>(h) = {&dst, &src, r, sx, sy};
     return true;
