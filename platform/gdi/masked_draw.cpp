@@ -101,7 +101,7 @@ int Outside(const IRect& r, const IRect& in, IRect* parts) {
 
 // What the scratch surface is owed, except the pixels inside `skip`, which a copy held for
 // the scratch surface is to overwrite before anything can see them.
-void PayOwed(const IRect& skip = {}) {
+void PayOwed(IRect skip = {}) {
     Debt& o = S().owed;
     if (!o.scratch) return;
     Debt owed = std::move(o);

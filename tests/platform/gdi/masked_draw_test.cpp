@@ -153,6 +153,24 @@ TEST_F(MaskedDraw, EverySurfaceEndsAsTheStepsDefine) {
              Color(s.scratch, 1, 1);
              Copy(s.back, 10, 10, s.scratch, 0, 0, 16, 16);
          }},
+        {"a row off the edge, then copies over all, part and none of what the scratch is owed",
+         [&](const Surfaces& s, auto& look) {
+             Row(s, -4, -3, look);
+             Row(s, 6, 4, look);
+             Row(s, -5, 2, look);
+             Row(s, 31, 27, look);
+             Row(s, -3, -2, look);
+             Copy(s.scratch, 2, 1, s.back, 20, 20, 11, 6);
+             look();
+             Mask(s.scratch, 1, 0);
+             Row(s, -6, 26, look);
+             Copy(s.scratch, 13, 13, s.back, 0, 0, 3, 3);
+         }},
+        {"a row off the edge, then a copy over just what it copied back",
+         [&](const Surfaces& s, auto& look) {
+             Row(s, -4, -3, look);
+             Copy(s.scratch, 4, 3, s.back, 20, 20, 8, 3);
+         }},
     };
     for (const Scenario& sc : scenarios) {
         std::vector<COLORREF> result[2];
