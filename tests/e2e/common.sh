@@ -96,6 +96,16 @@ e2e_password_profile() {
     printf '[ScreenSaver]\r\nPassword=%b\r\n' "$stored" >>"$MARIVELLE_WINDIR/control.ini"
 }
 
+# e2e_start_config: starts the configuration dialog (its pid in E2E_PID), waits for it to be
+# drawn and leaves its top-left corner on the screen in CX and CY.
+e2e_start_config() {
+    e2e_start "$MARIVELLE_BIN" /c
+    e2e_wait_windows "$E2E_PID" 1 || e2e_fail "no configuration dialog appeared"
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$E2E_PID" | head -1)")"
+    CX=$X CY=$Y
+    sleep 0.3
+}
+
 # e2e_window_count PID: how many windows of the process are on the screen (each top-level
 # window of the configuration mode is a window of the desktop's own).
 e2e_window_count() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }

@@ -18,12 +18,8 @@ CANCEL_AT="578 267"
 CHECK_AT="376 220"
 
 start_config() {
-    e2e_start "$MARIVELLE_BIN" /c
+    e2e_start_config
     pid=$E2E_PID
-    e2e_wait_windows "$pid" 1 || e2e_fail "no configuration dialog appeared"
-    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
-    CX=$X CY=$Y
-    sleep 0.3
 }
 
 # Change Password: OK and Cancel of the dialog behind do nothing.

@@ -18,12 +18,8 @@ caption_pixels() { region_count 30 2 300 14; }
 selection_pixels() { region_count 430 33 30 20; }
 
 start_config() {
-    e2e_start "$MARIVELLE_BIN" /c
+    e2e_start_config
     pid=$E2E_PID
-    e2e_wait_windows "$pid" 1 || e2e_fail "no configuration dialog appeared"
-    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
-    CX=$X CY=$Y
-    sleep 0.3
     full_caption=$(caption_pixels)
     full_selection=$(selection_pixels)
     [ "$full_caption" -gt 3000 ] || e2e_fail "the dialog's caption is not active ($full_caption pixels)"
