@@ -1,9 +1,13 @@
 // The tick benchmark: one animation tick, composing the changed areas to the screen
-// surface included, against (a) a memcpy of the pixels that frame had to write and (b) a
-// peer that draws the same picture as an SDL2 program would, with colour-keyed blits. Each
-// case prints the hash of the picture it drew, which a case run alone must match.
+// surface included, against (a) a memcpy of the pixels that frame had to write, from and to
+// memory not in the cache, and (b) a peer that draws the same picture as an SDL2 program
+// would, with colour-keyed blits. Each case prints the hash of the picture it drew, which a
+// case run alone must match.
 
 #include <SDL.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +43,19 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The floor copies from memory to memory, as the frame's pixels lie between ticks: were its
+// buffers left in the cache, the floor would depend on how little cache the tick before it
+// used (the less, the faster the floor).
+void EvictFromCache(const uint8_t* p, size_t bytes) {
+#if defined(__SSE2__)
+    for (size_t o = 0; o < bytes; o += 64) _mm_clflush(p + o);
+    _mm_mfence();
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 // FNV-1a over the pixels, row by row (rows may be padded).
@@ -142,6 +159,8 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
         size_t bytes = 0;
         for (const plat::IRect& r : backend->LastPresented()) bytes += static_cast<size_t>(r.Width()) * r.Height() * 4;
         presented.push_back(static_cast<double>(bytes));
+        EvictFromCache(floorSrc, bytes);
+        EvictFromCache(floorDst, bytes);
         auto f0 = Clock::now();
         std::memcpy(floorDst, floorSrc, bytes);
         auto f1 = Clock::now();

@@ -75,16 +75,16 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     if (r.Empty()) return TRUE;
     const bool memory = d.dc->kind() == DeviceContext::Kind::Memory && s.dc->kind() == DeviceContext::Kind::Memory;
     if (code == kSrcCopy && memory && masked::OnCopy(*d.surface, r, *s.surface, r.left - dx, r.top - dy)) return TRUE;
-    masked::Touch(s.surface, false);
-    masked::Touch(d.surface, true);
     if (code == kSrcCopy && dx == 0 && dy == 0 && r == s.surface->Bounds() && d.surface != s.surface &&
         s.dc->kind() == DeviceContext::Kind::Memory) {
         // A whole memory bitmap copied again: only what changed since the last time.
         std::vector<IRect> copied;
-        plat::gdi::history::CopyAll(*d.surface, *s.surface, copied);
+        masked::CopyWhole(*d.surface, *s.surface, copied);
         for (const IRect& c : copied) d.Damage(c);
         return TRUE;
     }
+    masked::Touch(s.surface, false);
+    masked::Touch(d.surface, true);
     plat::gdi::history::Changed(d.surface, r);
     raster::Blit(*d.surface, r, s.surface, r.left - dx, r.top - dy, pattern, code);
     d.Damage(r);

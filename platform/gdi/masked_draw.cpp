@@ -3,8 +3,16 @@
 // arrives the steps are drawn in place on the source, and the scratch surface is owed a
 // copy of the result (and the steps' pixels outside the copied rectangle), which it gets
 // when anything uses it or the source changes.
+//
+// The in-place draws are themselves held, with the whole fills of the same surface, until
+// something looks at it. Both are (d & M) | C for each pixel, a kind of step that changes
+// nothing when done again, so a reader of a part can have that part done early; and when
+// the surface is copied whole at the end of a frame, everything held is done band by band
+// with the copy, each band's pixels still in the cache for the copy.
 #include "platform/gdi/masked_draw.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -25,12 +33,14 @@ struct DibStep {
 };
 
 // A copy not yet made: `rect` of the scratch surface is to get what the source holds at
-// (sx, sy). Owed, it is the copy back of a completed draw, due when anything looks.
+// (sx, sy) once the first `ops` writes held for it are done (see Pending). Owed, it is the
+// copy back of a completed draw, due when anything looks.
 struct Owed {
     Surface* scratch = nullptr;
     Surface* source = nullptr;
     IRect rect;
     int sx = 0, sy = 0;
+    size_t ops = 0;
 };
 
 // Held, it is the copy to the scratch surface, with the DIB steps drawn there after it.
@@ -41,8 +51,10 @@ struct Held : Owed {
     int count = 0;
 };
 // Owed, the steps are those of the completed draw, still due on the scratch surface's own
-// pixels outside `rect`: the next sprite's copy usually covers them, and they are never drawn.
+// pixels outside `rect`: a later sprite's copy usually covers them, and they are never drawn.
+// Debts are paid oldest first.
 using Debt = Held;
+constexpr size_t kMaxDebts = 8;
 
 // A mask and colour image pair compiled to runs, row by row.
 struct Compiled {
@@ -54,10 +66,28 @@ struct Compiled {
     uint64_t lastUse = 0;
 };
 
+// A write held back on the pending surface: a fill with `pixel`, or (with `runs`) the masked
+// draw, whose mask pixel for surface pixel (x, y) is at (x - maskX, y - maskY), colour pixel
+// likewise, and run row and column at (x - runX, y - runY).
+struct PendingOp {
+    IRect rect;
+    uint32_t pixel = 0;
+    std::shared_ptr<const Compiled> runs;
+    int maskX = 0, maskY = 0, colorX = 0, colorY = 0, runX = 0, runY = 0;
+};
+
+struct Pending {
+    Surface* target = nullptr;
+    std::vector<PendingOp> ops;
+};
+
 struct State {
     Held held;
-    Debt owed;
-    std::vector<Compiled> compiled;
+    std::vector<Debt> debts;
+    Pending pending;
+    std::vector<std::shared_ptr<Compiled>> compiled;
+    std::vector<uint32_t> band;  // one band of the pending surface, for CopyPendingOut
+    std::vector<uint8_t> bandTiles;
     uint64_t clock = 0;
     size_t compiledCount = 0;
 };
@@ -69,9 +99,149 @@ State& S() {
 
 constexpr size_t kMaxCompiled = 16;
 
+// A band's rows hold about this many bytes, so that the band stays in the cache from the
+// first held write to the copy.
+constexpr size_t kBandBytes = 192 * 1024;
+
+// Where the rows of an op's pixels are: pixel (x, y) at base + (y - top) * stride + x.
+struct Rows {
+    uint32_t* base;
+    ptrdiff_t stride;
+    int top;
+    uint32_t* Row(int y) const { return base + (y - top) * stride; }
+};
+
+Rows RowsOf(Surface& s) { return {s.Row(0), s.Stride(), 0}; }
+
+void DoOp(const Rows& rows, const PendingOp& op, const IRect& area) {
+    const IRect r = op.rect.Intersect(area);
+    if (r.Empty()) return;
+    if (!op.runs) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + r.left), static_cast<wchar_t>(op.pixel),
+                         static_cast<size_t>(r.Width()));
+        return;
+    }
+    const Compiled& runs = *op.runs;
+    const int lo = r.left - op.runX, hi = r.right - op.runX;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y - op.runY);
+        const uint32_t first = runs.rowStart[row];
+        const int count = static_cast<int>(runs.rowStart[row + 1] - first);
+        if (!count) continue;
+        DrawMaskedRow(rows.Row(y) + r.left, runs.mask->Row(y - op.maskY) + (r.left - op.maskX),
+                      runs.color->Row(y - op.colorY) + (r.left - op.colorX), runs.runs.data() + first, count, lo,
+                      hi);
+    }
+}
+
+// The held writes over `area` of the pending surface, done in place band by band.
+void RunPending(const IRect& area) {
+    Pending& p = S().pending;
+    if (!p.target) return;
+    Surface& s = *p.target;
+    const Rows rows = RowsOf(s);
+    const IRect all = area.Intersect(s.Bounds());
+    const int band = std::max(8, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, all.Width())) * 4)));
+    for (int top = all.top; top < all.bottom; top += band) {
+        const IRect part{all.left, top, all.right, std::min(all.bottom, top + band)};
+        for (const PendingOp& op : p.ops) DoOp(rows, op, part);
+    }
+}
+
+constexpr int kTileW = 32, kTileH = 8;
+
+// The held writes done and `copies` of the pending surface copied to `dst`, band by band in
+// a buffer that stays in the cache: each band's pixels are read from the surface only where
+// no fill covers them, and written once to the surface (where a held write falls) and once
+// to `dst` (where a copy falls), both past the cache.
+void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies) {
+    State& st = S();
+    Surface& s = *st.pending.target;
+    const int W = s.Width(), H = s.Height();
+    if (W <= 0 || H <= 0) return;
+    const int cols = (W + kTileW - 1) / kTileW;
+    const int band = std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(W) * 4)) / kTileH * kTileH);
+    std::vector<uint32_t>& buffer = st.band;
+    buffer.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
+    std::vector<uint8_t>& tiles = st.bandTiles;
+    constexpr uint8_t kCopied = 1, kWritten = 2, kFilled = 4;
+    for (int top = 0; top < H; top += band) {
+        const int bottom = std::min(H, top + band);
+        const IRect rows{0, top, W, bottom};
+        const int tileRows = (bottom - top + kTileH - 1) / kTileH;
+        tiles.assign(static_cast<size_t>(cols) * static_cast<size_t>(tileRows), 0);
+        bool any = false;
+        // Marks the tiles that `r` (inside the band) meets, or with `inside`, only those it covers.
+        auto mark = [&](const IRect& r, uint8_t flag, bool inside) {
+            const int c0 = inside ? (r.left + kTileW - 1) / kTileW : r.left / kTileW;
+            const int c1 = inside ? (r.right == W ? cols : r.right / kTileW) : (r.right + kTileW - 1) / kTileW;
+            const int t0 = inside ? (r.top - top + kTileH - 1) / kTileH : (r.top - top) / kTileH;
+            const int t1 = inside ? (r.bottom == bottom ? tileRows : (r.bottom - top) / kTileH)
+                                  : (r.bottom - top + kTileH - 1) / kTileH;
+            for (int t = t0; t < t1; ++t)
+                for (int c = c0; c < c1; ++c) tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] |= flag;
+        };
+        for (const IRect& c : copies) {
+            const IRect part = c.Intersect(rows);
+            if (!part.Empty()) mark(part, kCopied, false), any = true;
+        }
+        for (const PendingOp& op : st.pending.ops) {
+            const IRect part = op.rect.Intersect(rows);
+            if (part.Empty()) continue;
+            mark(part, kWritten, false);
+            if (!op.runs) mark(part, kFilled, true);
+            any = true;
+        }
+        if (!any) continue;
+        const Rows inBand{buffer.data(), W, top};
+        // The runs of tiles in one tile row that `want` selects, as pixel columns.
+        auto forRuns = [&](int t, auto want, auto&& f) {
+            const uint8_t* line = &tiles[static_cast<size_t>(t) * static_cast<size_t>(cols)];
+            for (int c = 0; c < cols;) {
+                if (!want(line[c])) {
+                    ++c;
+                    continue;
+                }
+                const int c0 = c;
+                while (c < cols && want(line[c])) ++c;
+                f(c0 * kTileW, std::min(c * kTileW, W), top + t * kTileH, std::min(bottom, top + (t + 1) * kTileH));
+            }
+        };
+        const Rows surface = RowsOf(s);
+        for (int t = 0; t < tileRows; ++t)
+            forRuns(t, [](uint8_t f) { return (f & (kCopied | kWritten)) && !(f & kFilled); },
+                    [&](int x0, int x1, int y0, int y1) {
+                        for (int y = y0; y < y1; ++y) std::copy(surface.Row(y) + x0, surface.Row(y) + x1, inBand.Row(y) + x0);
+                    });
+        for (const PendingOp& op : st.pending.ops) DoOp(inBand, op, rows);
+        for (int t = 0; t < tileRows; ++t)
+            forRuns(t, [](uint8_t f) { return (f & kWritten) != 0; }, [&](int x0, int x1, int y0, int y1) {
+                for (int y = y0; y < y1; ++y) StreamRow(surface.Row(y) + x0, inBand.Row(y) + x0, x1 - x0);
+            });
+        for (const IRect& c : copies) {
+            const IRect part = c.Intersect(rows);
+            for (int y = part.top; y < part.bottom; ++y)
+                StreamRow(dst.Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
+        }
+    }
+    StreamFence();
+}
+
 void CopyRect(Surface& dst, const IRect& r, const Surface& src, int sx, int sy) {
     for (int y = r.top; y < r.bottom; ++y)
         raster::ApplyRow(kCopy, dst.Row(y) + r.left, src.Row(sy + (y - r.top)) + sx, 0, r.Width());
+}
+
+// `r` of `dst` gets what `src` holds at (sx, sy) after its first `ops` held writes: the
+// pixels as they are, with those writes done again over them in `dst`.
+void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy, size_t ops) {
+    CopyRect(dst, r, src, sx, sy);
+    const Pending& p = S().pending;
+    if (p.target != &src || !ops) return;
+    const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
+    const Rows rows{dst.Row(r.top) + (r.left - sx), dst.Stride(), sy};
+    for (size_t i = 0; i < ops && i < p.ops.size(); ++i) DoOp(rows, p.ops[i], from);
 }
 
 // One DIB step over `area` (inside its rectangle) of `dst`, whose pixels stand at `dx`, `dy`
@@ -99,80 +269,135 @@ int Outside(const IRect& r, const IRect& in, IRect* parts) {
     return n;
 }
 
-// What the scratch surface is owed, except the pixels inside `skip`, which a copy held for
-// the scratch surface is to overwrite before anything can see them.
-void PayOwed(IRect skip = {}) {
-    Debt& o = S().owed;
-    if (!o.scratch) return;
-    Debt owed = std::move(o);
-    o = {};
-    history::ChangedAll(owed.scratch);
-    IRect parts[4], rest[4];
-    for (int i = 0; i < owed.count; ++i) {
-        const int n = Outside(owed.steps[i].rect, owed.rect, parts);
-        for (int k = 0; k < n; ++k) {
-            const int m = Outside(parts[k], skip, rest);
-            for (int j = 0; j < m; ++j) ApplyStep(*owed.scratch, rest[j], owed.steps[i], 0, 0);
-        }
+void PayDebt(const Debt& d) {
+    history::ChangedAll(d.scratch);
+    IRect parts[4];
+    for (int i = 0; i < d.count; ++i) {
+        const int n = Outside(d.steps[i].rect, d.rect, parts);
+        for (int k = 0; k < n; ++k) ApplyStep(*d.scratch, parts[k], d.steps[i], 0, 0);
     }
-    const int n = Outside(owed.rect, skip, parts);
-    for (int k = 0; k < n; ++k)
-        CopyRect(*owed.scratch, parts[k], *owed.source, owed.sx + (parts[k].left - owed.rect.left),
-                 owed.sy + (parts[k].top - owed.rect.top));
+    ReadSource(*d.scratch, d.rect, *d.source, d.sx, d.sy, d.ops);
 }
 
-// The held steps, done as they were asked for.
+// The first `n` debts are paid, oldest first, and forgotten.
+void PayDebts(size_t n) {
+    std::vector<Debt>& debts = S().debts;
+    n = std::min(n, debts.size());
+    if (!n) return;
+    std::vector<Debt> due(std::make_move_iterator(debts.begin()), std::make_move_iterator(debts.begin() + static_cast<std::ptrdiff_t>(n)));
+    debts.erase(debts.begin(), debts.begin() + static_cast<std::ptrdiff_t>(n));
+    for (const Debt& d : due) PayDebt(d);
+}
+
+void PayAllDebts() { PayDebts(S().debts.size()); }
+
+// The held steps, done as they were asked for; the older debts first.
 void DoHeld() {
     Held& h = S().held;
     if (!h.scratch) return;
     Held held = std::move(h);
     h = {};
+    PayAllDebts();
     history::ChangedAll(held.scratch);
-    if (held.source) CopyRect(*held.scratch, held.rect, *held.source, held.sx, held.sy);
+    if (held.source) ReadSource(*held.scratch, held.rect, *held.source, held.sx, held.sy, held.ops);
     for (int i = 0; i < held.count; ++i) ApplyStep(*held.scratch, held.steps[i].rect, held.steps[i], 0, 0);
 }
 
-const Compiled& CompiledFor(const DibStep& mask, const DibStep& color, const IRect& rect) {
+// The held writes of the pending surface are about to be done in place. A debt or a held
+// copy that reads the surface part way through them is paid first; the others read it as
+// it will be.
+void BeforeFlush() {
+    State& s = S();
+    Surface* target = s.pending.target;
+    const size_t total = s.pending.ops.size();
+    size_t due = 0;
+    for (size_t i = 0; i < s.debts.size(); ++i)
+        if (s.debts[i].source == target && s.debts[i].ops < total) due = i + 1;
+    PayDebts(due);
+    if (s.held.scratch && s.held.source == target && s.held.ops < total) DoHeld();
+    for (Debt& d : s.debts)
+        if (d.source == target) d.ops = 0;
+    if (s.held.source == target) s.held.ops = 0;
+}
+
+// Everything held for the pending surface is done, and nothing is held any more.
+void FlushPending() {
+    Pending& p = S().pending;
+    if (!p.target) return;
+    BeforeFlush();
+    if (!p.ops.empty()) RunPending(p.target->Bounds());
+    p.target = nullptr;
+    p.ops.clear();
+}
+
+// Held writes go to `s` from now on; those held for another surface are done first.
+Pending& PendingFor(Surface& s) {
+    Pending& p = S().pending;
+    if (p.target != &s) {
+        FlushPending();
+        p.target = &s;
+    }
+    return p;
+}
+
+// How many held writes of `source` a copy from it made now comes after.
+size_t OpsOf(const Surface* source) {
+    const Pending& p = S().pending;
+    return p.target == source ? p.ops.size() : 0;
+}
+
+// `surface` is about to be drawn on: whatever is still owed to it as a scratch surface is
+// paid first.
+void SettleScratch(const Surface* surface) {
+    State& s = S();
+    for (const Debt& d : s.debts)
+        if (d.scratch == surface) {
+            PayAllDebts();
+            break;
+        }
+    if (s.held.scratch == surface) DoHeld();
+}
+
+std::shared_ptr<const Compiled> CompiledFor(const DibStep& mask, const DibStep& color, const IRect& rect) {
     State& s = S();
     const IRect maskRect = rect.Offset(-mask.offX, -mask.offY);
     const int cx = rect.left - color.offX, cy = rect.top - color.offY;
     ++s.clock;
-    for (Compiled& e : s.compiled)
-        if (e.mask == mask.image && e.color == color.image && e.maskRect == maskRect && e.colorX == cx &&
-            e.colorY == cy) {
-            e.lastUse = s.clock;
+    for (const auto& e : s.compiled)
+        if (e->mask == mask.image && e->color == color.image && e->maskRect == maskRect && e->colorX == cx &&
+            e->colorY == cy) {
+            e->lastUse = s.clock;
             return e;
         }
     if (s.compiled.size() >= kMaxCompiled) {
         size_t oldest = 0;
         for (size_t i = 1; i < s.compiled.size(); ++i)
-            if (s.compiled[i].lastUse < s.compiled[oldest].lastUse) oldest = i;
+            if (s.compiled[i]->lastUse < s.compiled[oldest]->lastUse) oldest = i;
         s.compiled.erase(s.compiled.begin() + static_cast<std::ptrdiff_t>(oldest));
     }
-    Compiled e;
-    e.mask = mask.image;
-    e.color = color.image;
-    e.maskRect = maskRect;
-    e.colorX = cx;
-    e.colorY = cy;
-    e.lastUse = s.clock;
+    auto e = std::make_shared<Compiled>();
+    e->mask = mask.image;
+    e->color = color.image;
+    e->maskRect = maskRect;
+    e->colorX = cx;
+    e->colorY = cy;
+    e->lastUse = s.clock;
     const int w = rect.Width(), h = rect.Height();
     std::vector<MaskRun> row(static_cast<size_t>(w));
-    e.rowStart.push_back(0);
+    e->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
         const int n = CompileMaskRow(mask.image->Row(maskRect.top + y) + maskRect.left,
                                      color.image->Row(cy + y) + cx, w, row.data());
-        e.runs.insert(e.runs.end(), row.begin(), row.begin() + n);
-        e.rowStart.push_back(static_cast<uint32_t>(e.runs.size()));
+        e->runs.insert(e->runs.end(), row.begin(), row.begin() + n);
+        e->rowStart.push_back(static_cast<uint32_t>(e->runs.size()));
     }
     ++s.compiledCount;
-    s.compiled.push_back(std::move(e));
-    return s.compiled.back();
+    s.compiled.push_back(e);
+    return e;
 }
 
 // The copy back has arrived: the held steps are drawn in place on the source.
 void Complete() {
-    PayOwed();  // an older debt may read the source that is about to change
     Held held = std::move(S().held);
     S().held = {};
     Surface& scratch = *held.scratch;
@@ -182,43 +407,82 @@ void Complete() {
     history::ChangedAll(&scratch);
     history::Changed(&source, q.Offset(dx, dy));
     // Step pixels outside the copied rectangle act on the scratch surface's own pixels; they
-    // are owed with the copy of the result (see PayOwed).
+    // are owed with the copy of the result (see PayDebt).
 
     const bool fused = held.count == 2 && held.steps[0].code == kAnd && held.steps[1].code == kOr &&
                        held.steps[0].rect == held.steps[1].rect && held.steps[0].rect.Intersect(q) == q;
     if (fused) {
+        // Held on the source with its other writes; the rows are drawn when it is looked at.
+        SettleScratch(&source);
         const DibStep& mask = held.steps[0];
         const DibStep& color = held.steps[1];
         const IRect& all = mask.rect;
-        const Compiled& runs = CompiledFor(mask, color, all);
-        const int lo = q.left - all.left, hi = q.right - all.left;
-        for (int y = q.top; y < q.bottom; ++y) {
-            const int row = y - all.top;
-            const uint32_t first = runs.rowStart[static_cast<size_t>(row)];
-            const int count = static_cast<int>(runs.rowStart[static_cast<size_t>(row) + 1] - first);
-            if (!count) continue;
-            DrawMaskedRow(source.Row(y + dy) + q.left + dx, mask.image->Row(y - mask.offY) + (q.left - mask.offX),
-                          color.image->Row(y - color.offY) + (q.left - color.offX), runs.runs.data() + first, count,
-                          lo, hi);
-        }
+        PendingOp op;
+        op.rect = q.Offset(dx, dy);
+        op.runs = CompiledFor(mask, color, all);
+        op.maskX = mask.offX + dx;
+        op.maskY = mask.offY + dy;
+        op.colorX = color.offX + dx;
+        op.colorY = color.offY + dy;
+        op.runX = all.left + dx;
+        op.runY = all.top + dy;
+        PendingFor(source).ops.push_back(std::move(op));
     } else {
+        Touch(&source, true);
         for (int i = 0; i < held.count; ++i) {
             const IRect in = held.steps[i].rect.Intersect(q);
             if (!in.Empty()) ApplyStep(source, in, held.steps[i], dx, dy);
         }
     }
-    Debt& owed = S().owed;
-    static_cast<Owed&>(owed) = {&scratch, &source, q, held.sx, held.sy};
+    State& s = S();
+    if (s.debts.size() >= kMaxDebts) PayAllDebts();
+    Debt owed;
+    static_cast<Owed&>(owed) = {&scratch, &source, q, held.sx, held.sy, OpsOf(&source)};
     for (int i = 0; i < held.count; ++i) owed.steps[i] = std::move(held.steps[i]);
     owed.count = held.count;
+    s.debts.push_back(std::move(owed));
+}
+
+// The held copy and the debts, for a use of `surface`; the held writes stay held.
+void TouchHeld(const Surface* surface, bool write) {
+    State& s = S();
+    for (const Debt& d : s.debts)
+        if (d.scratch == surface || (write && d.source == surface)) {
+            PayAllDebts();
+            break;
+        }
+    if (s.held.scratch && (s.held.scratch == surface || (write && s.held.source == surface))) DoHeld();
 }
 
 }  // namespace
 
 void Touch(const Surface* surface, bool write) {
-    State& s = S();
-    if (s.held.scratch && (s.held.scratch == surface || (write && s.held.source == surface))) DoHeld();
-    if (s.owed.scratch && (s.owed.scratch == surface || (write && s.owed.source == surface))) PayOwed();
+    TouchHeld(surface, write);
+    if (S().pending.target == surface) FlushPending();
+}
+
+void OnFillAll(Surface& surface, uint32_t pixel) {
+    SettleScratch(&surface);  // copies held or owed from it read it as it was, held writes and all
+    static std::vector<IRect> rects;
+    rects.clear();
+    history::PlanFillAll(surface, pixel, rects);
+    Pending& p = PendingFor(surface);
+    for (const IRect& r : rects) p.ops.push_back({r, pixel, nullptr});
+}
+
+void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
+    TouchHeld(&src, false);
+    Touch(&dst, true);
+    history::PlanCopyAll(dst, src, copied);
+    Pending& p = S().pending;
+    if (p.target != &src) {
+        for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
+        return;
+    }
+    BeforeFlush();
+    CopyPendingOut(dst, copied);
+    p.target = nullptr;
+    p.ops.clear();
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
@@ -236,28 +500,28 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
         h = {};
     else
         DoHeld();
-    Touch(&src, false);
-    // A copy that covers what the scratch surface is owed makes the debt void; one that
-    // covers part of it leaves only the rest to pay.
-    if (s.owed.scratch == &dst) {
-        bool all = r.Intersect(s.owed.rect) == s.owed.rect;
-        for (int i = 0; all && i < s.owed.count; ++i) all = r.Intersect(s.owed.steps[i].rect) == s.owed.steps[i].rect;
-        if (all)
-            s.owed = {};
-        else
-            PayOwed(r);
-    }
-    Touch(&dst, true);
+    TouchHeld(&src, false);  // the held writes of the source stay held: the copy is held too
+    // A debt of `dst` that the copy covers is void; the others stay, to be paid before it.
+    std::erase_if(s.debts, [&](const Debt& d) {
+        if (d.scratch != &dst || r.Intersect(d.rect) != d.rect) return false;
+        for (int i = 0; i < d.count; ++i)
+            if (r.Intersect(d.steps[i].rect) != d.steps[i].rect) return false;
+        return true;
+    });
+    // The copy will be made over what `dst` holds now, so writes held for it are done first.
+    if (s.pending.target == &dst) FlushPending();
     h = {};
-    static_cast<Owed&>(h) = {&dst, &src, r, sx, sy};
+    static_cast<Owed&>(h) = {&dst, &src, r, sx, sy, OpsOf(&src)};
     return true;
 }
 
 bool OnDib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code) {
-    Held& h = S().held;
+    State& s = S();
+    Held& h = s.held;
     if (code != kAnd && code != kOr) return false;
     if (!h.scratch) {
-        Touch(&dst, true);  // what the scratch surface is owed comes before the step
+        // Steps with no copy before them act on what `dst` holds: its held writes come first.
+        if (s.pending.target == &dst) FlushPending();
         h.scratch = &dst;
     }
     if (h.scratch != &dst || h.count >= 2) return false;
@@ -268,7 +532,8 @@ bool OnDib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, i
 void Reset() {
     State& s = S();
     s.held = {};
-    s.owed = {};
+    s.debts.clear();
+    s.pending = {};
     s.compiled.clear();
     s.compiledCount = 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/geometry.h"
 #include "platform/gdi/surface.h"
@@ -21,6 +22,12 @@ bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy);
 // SRCAND (0x88) or SRCPAINT (0xEE) of an unscaled image onto a memory surface, `r` clipped
 // to it; surface pixel (x, y) meets image pixel (x - offX, y - offY). True when it was taken.
 bool OnDib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code);
+
+// A fill of the whole memory surface `surface` with `pixel`, held with the draws on it.
+void OnFillAll(Surface& surface, uint32_t pixel);
+// A SRCCOPY of all of `src` to (0, 0) of `dst`, copying only what changed since the last
+// one (`copied` receives those rectangles); what is held for `src` is done with the copy.
+void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied);
 
 // Any other use of a surface: whatever was held back for it is done first. A read-only use
 // (`write` false) of a surface that was only copied from leaves it held.
@@ -44,5 +51,11 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
 // the destination as it is and belong to no run. Returns how many runs it wrote, at most
 // `width`.
 int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out);
+
+// A row copy whose stores go to memory without reading the destination into the cache
+// first: for pixels written once and read back much later, or by another process.
+// StreamFence orders them before anything that follows.
+void StreamRow(uint32_t* d, const uint32_t* s, int n);
+void StreamFence();
 
 }  // namespace plat::gdi::masked

@@ -139,13 +139,13 @@ int16_t FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     auto pixel = BrushPixel(brush);
     if (!pixel || !DeviceRectOf(c, rect, r)) return 1;
     const IRect s = c.ToSurface(r).Intersect(c.clip);
-    plat::gdi::masked::Touch(c.surface, true);
     if (s == c.surface->Bounds() && c.dc->kind() == DeviceContext::Kind::Memory) {
-        // A whole memory bitmap filled again: only what was drawn since the last time.
-        std::vector<IRect> filled;
-        plat::gdi::history::FillAll(*c.surface, *pixel, filled);
+        // A whole memory bitmap filled again: only what was drawn since the last time, and
+        // held until the bitmap is looked at.
+        plat::gdi::masked::OnFillAll(*c.surface, *pixel);
         return 1;
     }
+    plat::gdi::masked::Touch(c.surface, true);
     plat::gdi::history::Changed(c.surface, s);
     FillDevice(c, r, *pixel);
     return 1;

@@ -149,17 +149,15 @@ void ChangedAll(const Surface* surface) {
     }
 }
 
-void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
+void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
     CopiesSpoilt(&surface);
     Record& r = FindOrAdd(surface);
+    const size_t first = filled.size();
     if (r.uniform && r.color == pixel && !r.sinceFill.All()) {
         r.sinceFill.Rects(filled);
-        for (const IRect& f : filled) {
-            surface.Fill(f, pixel);
-            if (r.copiedTo) r.sinceCopy.Mark(f);
-        }
+        if (r.copiedTo)
+            for (size_t i = first; i < filled.size(); ++i) r.sinceCopy.Mark(filled[i]);
     } else {
-        surface.Fill(surface.Bounds(), pixel);
         filled.push_back(surface.Bounds());
         r.uniform = true;
         r.color = pixel;
@@ -168,7 +166,13 @@ void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
     r.sinceFill.Clear();
 }
 
-void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
+void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
+    const size_t first = filled.size();
+    PlanFillAll(surface, pixel, filled);
+    for (size_t i = first; i < filled.size(); ++i) surface.Fill(filled[i], pixel);
+}
+
+void PlanCopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
     Record* r = Find(&src);
     const bool known = r && r->copiedTo == &dst && r->width == src.Width() && r->height == src.Height() &&
                        !r->sinceCopy.All();
@@ -177,10 +181,16 @@ void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
         r->sinceCopy.Rects(copied);
     else
         copied.push_back(src.Bounds());
-    for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, raster::Rop3(SRCCOPY));
     Record& rec = FindOrAdd(src);
     rec.copiedTo = &dst;
     rec.sinceCopy.Clear();
+}
+
+void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
+    const size_t first = copied.size();
+    PlanCopyAll(dst, src, copied);
+    for (size_t i = first; i < copied.size(); ++i)
+        raster::Blit(dst, copied[i], &src, copied[i].left, copied[i].top, 0, raster::Rop3(SRCCOPY));
 }
 
 void Forget(const Surface* surface) {

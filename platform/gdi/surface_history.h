@@ -21,9 +21,15 @@ void ChangedAll(const Surface* surface);
 
 // Fills the whole surface with `pixel`; `filled` receives the rectangles it wrote.
 void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
+// The same, except that the caller fills `filled` itself, before anything else reads or
+// writes the surface.
+void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
 // Copies all of `src` to `dst` at (0, 0) (`dst` at least as large); `copied` receives the
 // rectangles it wrote.
 void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied);
+// The same, except that the caller copies `copied` itself, before anything else reads or
+// writes either surface.
+void PlanCopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied);
 
 // The surface is new or gone: nothing is known of it.
 void Forget(const Surface* surface);

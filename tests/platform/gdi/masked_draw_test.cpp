@@ -16,7 +16,7 @@ using namespace gdi_test;
 constexpr int kW = 12, kH = 6;  // the sheet: a kW x kH mask over a kW x kH colour half
 
 struct Surfaces {
-    HDC back, scratch, other;
+    HDC back, scratch, other, window;  // the window covers all of its 40 x 30 surface
 };
 
 struct Scenario {
@@ -24,10 +24,10 @@ struct Scenario {
     std::function<void(const Surfaces&, const std::function<void()>& look)> run;
 };
 
-class MaskedDraw : public GdiTest {
+class MaskedDraw : public WindowTest {
 protected:
     void SetUp() override {
-        GdiTest::SetUp();
+        WindowTest::SetUp();
         header_ = IndexHeader(kW, 2 * kH);
         // Mask: white, black and a grey that is neither; colour: black and colours, some of
         // them under white mask pixels, so all three kinds of run occur.
@@ -46,7 +46,14 @@ protected:
     }
 
     Surfaces Make() {
-        Surfaces s{MemoryDC(40, 30), MemoryDC(16, 16, RGB(9, 8, 7)), MemoryDC(40, 30, RGB(1, 2, 3))};
+        surface_.Resize(40, 30);
+        surface_.Fill(surface_.Bounds(), 0x00332211);
+        FakeWindow::originX = FakeWindow::originY = 0;
+        FakeWindow::width = 40;
+        FakeWindow::height = 30;
+        HDC window = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
+        dcs_.push_back(window);
+        Surfaces s{MemoryDC(40, 30), MemoryDC(16, 16, RGB(9, 8, 7)), MemoryDC(40, 30, RGB(1, 2, 3)), window};
         for (int i = 0; i < 8; ++i)
             Fill(s.back, i * 5, 0, i * 5 + 5, 30, RGB(30 * i, 255 - 20 * i, (i * 77) & 255));
         Fill(s.back, 0, 12, 40, 15, RGB(200, 10, 90));
@@ -75,6 +82,18 @@ protected:
         Copy(s.back, x, y, s.scratch, 0, 0);
         look();
     }
+
+    // A frame as the saver composes one above 50 rows: the whole back buffer filled, the
+    // rows drawn, the whole back buffer copied to the window.
+    void Frame(const Surfaces& s, COLORREF background, const std::vector<POINT>& rows,
+               const std::function<void()>& look) {
+        WholeFill(s.back, background);
+        look();
+        for (const POINT& p : rows) Row(s, p.x, p.y, look);
+        Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+        look();
+    }
+    static void WholeFill(HDC dc, COLORREF color) { Fill(dc, 0, 0, 40, 30, color); }
 
     static std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
         std::vector<COLORREF> v;
@@ -171,6 +190,60 @@ TEST_F(MaskedDraw, EverySurfaceEndsAsTheStepsDefine) {
              Row(s, -4, -3, look);
              Copy(s.scratch, 4, 3, s.back, 20, 20, 8, 3);
          }},
+        {"frames of rows on and off the edges, overlapping",
+         [&](const Surfaces& s, auto& look) {
+             const std::vector<POINT> rows = {{5, 7}, {-4, 20}, {8, 9}, {33, 27}, {31, 2}, {-6, 26}, {14, 13}};
+             for (int f = 0; f < 4; ++f) {
+                 std::vector<POINT> moved;
+                 for (const POINT& p : rows) moved.push_back({static_cast<int16_t>(p.x + 3 * f), static_cast<int16_t>(p.y - f)});
+                 Frame(s, RGB(0, 0, 128), moved, look);
+             }
+         }},
+        {"frames in another colour, then a frame copied twice and drawn on after",
+         [&](const Surfaces& s, auto& look) {
+             Frame(s, RGB(0, 0, 128), {{5, 7}, {-3, 1}}, look);
+             Frame(s, RGB(0, 128, 0), {{6, 7}, {-2, 1}, {30, 25}}, look);
+             Frame(s, RGB(0, 128, 0), {{-1, -1}}, look);
+             // The frame ends on two rows off the edge; the first row's copy back is still
+             // owed where the second did not copy, from pixels the second drew over.
+             Frame(s, RGB(0, 128, 0), {{6, 7}, {-4, 24}, {-8, 25}}, look);
+             Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+             Row(s, 10, 10, look);
+             Copy(s.window, 2, 2, s.back, 2, 2, 20, 20);
+         }},
+        {"the back buffer, the scratch and the window read and drawn in the middle of frames",
+         [&](const Surfaces& s, auto& look) {
+             Frame(s, RGB(0, 0, 128), {{5, 7}, {-4, 2}}, look);
+             WholeFill(s.back, RGB(0, 0, 128));
+             Row(s, 6, 8, look);
+             Row(s, -3, 3, look);
+             Copy(s.other, 1, 1, s.back, 0, 0, 30, 20);  // the back buffer read by a copy
+             Row(s, 20, 20, look);
+             Fill(s.window, 0, 0, 7, 7, RGB(255, 255, 0));  // the window drawn on its own
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+             WholeFill(s.back, RGB(0, 0, 128));
+             Row(s, -2, 4, look);
+             Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);  // the scratch read with a debt owed
+             Row(s, 7, 9, look);
+             Fill(s.back, 3, 3, 9, 9, RGB(255, 0, 255));  // drawn on with draws held
+             Row(s, 5, 5, look);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         }},
+        {"a whole fill between a row's steps, and a row whose copy back is the whole back buffer",
+         [&](const Surfaces& s, auto& look) {
+             Frame(s, RGB(0, 0, 128), {{5, 7}}, look);
+             Copy(s.scratch, 0, 0, s.back, 4, 6);
+             Mask(s.scratch);
+             WholeFill(s.back, RGB(0, 0, 128));
+             Color(s.scratch);
+             Copy(s.back, 4, 6, s.scratch, 0, 0);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+             WholeFill(s.back, RGB(0, 0, 128));
+             Row(s, -3, -2, look);
+             Row(s, 0, 0, look);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         }},
     };
     for (const Scenario& sc : scenarios) {
         std::vector<COLORREF> result[2];
@@ -179,10 +252,10 @@ TEST_F(MaskedDraw, EverySurfaceEndsAsTheStepsDefine) {
             Surfaces s = Make();
             std::function<void()> look = [&] {
                 if (!eager) return;
-                for (HDC dc : {s.back, s.scratch, s.other}) Px(dc, 0, 0);
+                for (HDC dc : {s.back, s.scratch, s.other, s.window}) Px(dc, 0, 0);
             };
             sc.run(s, look);
-            for (HDC dc : {s.other, s.scratch, s.back}) {
+            for (HDC dc : {s.other, s.scratch, s.window, s.back}) {
                 std::vector<COLORREF> p = Pixels(dc, dc == s.scratch ? 16 : 40, dc == s.scratch ? 16 : 30);
                 result[eager].insert(result[eager].end(), p.begin(), p.end());
             }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/surface_history.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
@@ -25,9 +26,10 @@ protected:
         dcs_.push_back(dc);
         return dc;
     }
-    // Read straight from the pixels: reading through a DC would count as drawing and make
-    // every later fill and copy a whole one.
+    // Read straight from the pixels, once what is held for them is done: reading through a
+    // DC would count as drawing and make every later fill and copy a whole one.
     static std::vector<uint32_t> Pixels(const plat::Surface* s) {
+        plat::gdi::masked::Touch(s, false);
         std::vector<uint32_t> v;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 70; ++x) v.push_back(s->At(x, y));
