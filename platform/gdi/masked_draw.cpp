@@ -66,19 +66,32 @@ struct Compiled {
     uint64_t lastUse = 0;
 };
 
-// A write held back on the pending surface: a fill with `pixel`, or (with `runs`) the masked
-// draw, whose mask pixel for surface pixel (x, y) is at (x - maskX, y - maskY), colour pixel
-// likewise, and run row and column at (x - runX, y - runY).
+// A masked draw held back on the pending surface: its mask pixel for surface pixel (x, y) is
+// at (x - maskX, y - maskY), its colour pixel likewise, and its run row and column at
+// (x - runX, y - runY).
 struct PendingOp {
     IRect rect;
-    uint32_t pixel = 0;
     std::shared_ptr<const Compiled> runs;
     int maskX = 0, maskY = 0, colorX = 0, colorY = 0, runX = 0, runY = 0;
 };
 
+constexpr int kTileW = 32, kTileH = 8;  // as the change history's tiles, which fills cover
+
+// What is held for the pending surface: its pixels are what its memory holds, except in
+// the filled tiles, which are all `fillColor`, with the draws then done over them in order.
+// A whole copy to a window does it all on the way out and leaves it held: the next whole
+// fill usually makes every draw void, and the memory is written only when something else
+// looks at it.
 struct Pending {
     Surface* target = nullptr;
+    int cols = 0, rows = 0;
+    std::vector<uint8_t> filled;  // one flag a tile
+    bool anyFilled = false;
+    uint32_t fillColor = 0;
     std::vector<PendingOp> ops;
+    bool Filled(int col, int row) const {
+        return filled[static_cast<size_t>(row) * static_cast<size_t>(cols) + static_cast<size_t>(col)] != 0;
+    }
 };
 
 struct State {
@@ -86,8 +99,9 @@ struct State {
     std::vector<Debt> debts;
     Pending pending;
     std::vector<std::shared_ptr<Compiled>> compiled;
-    std::vector<uint32_t> band;  // one band of the pending surface, for CopyPendingOut
-    std::vector<uint8_t> bandTiles;
+    std::vector<uint32_t> band;  // one band of the pending surface's pixels
+    std::vector<uint8_t> bandTiles, freshTiles;
+    std::vector<IRect> fillRects;
     uint64_t clock = 0;
     size_t compiledCount = 0;
 };
@@ -113,15 +127,15 @@ struct Rows {
 
 Rows RowsOf(Surface& s) { return {s.Row(0), s.Stride(), 0}; }
 
+void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
+    for (int y = r.top; y < r.bottom; ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + r.left), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(r.Width()));
+}
+
 void DoOp(const Rows& rows, const PendingOp& op, const IRect& area) {
     const IRect r = op.rect.Intersect(area);
     if (r.Empty()) return;
-    if (!op.runs) {
-        for (int y = r.top; y < r.bottom; ++y)
-            std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + r.left), static_cast<wchar_t>(op.pixel),
-                         static_cast<size_t>(r.Width()));
-        return;
-    }
     const Compiled& runs = *op.runs;
     const int lo = r.left - op.runX, hi = r.right - op.runX;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -135,94 +149,83 @@ void DoOp(const Rows& rows, const PendingOp& op, const IRect& area) {
     }
 }
 
-// The held writes over `area` of the pending surface, done in place band by band.
-void RunPending(const IRect& area) {
-    Pending& p = S().pending;
-    if (!p.target) return;
-    Surface& s = *p.target;
-    const Rows rows = RowsOf(s);
-    const IRect all = area.Intersect(s.Bounds());
-    const int band = std::max(8, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, all.Width())) * 4)));
-    for (int top = all.top; top < all.bottom; top += band) {
-        const IRect part{all.left, top, all.right, std::min(all.bottom, top + band)};
-        for (const PendingOp& op : p.ops) DoOp(rows, op, part);
-    }
-}
-
-constexpr int kTileW = 32, kTileH = 8;
-
-// The held writes done and `copies` of the pending surface copied to `dst`, band by band in
-// a buffer that stays in the cache: each band's pixels are read from the surface only where
-// no fill covers them, and written once to the surface (where a held write falls) and once
-// to `dst` (where a copy falls), both past the cache.
-void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies) {
+// The pending surface's pixels, computed band by band in a buffer that stays in the cache:
+// a band's tiles are read from memory only where they are not filled, then drawn on, then
+// written past the cache, to `dst` where `copies` fall or else back to the surface's own
+// memory where anything is held.
+void Banded(Surface* dst, const std::vector<IRect>* copies) {
     State& st = S();
-    Surface& s = *st.pending.target;
+    Pending& p = st.pending;
+    Surface& s = *p.target;
     const int W = s.Width(), H = s.Height();
     if (W <= 0 || H <= 0) return;
-    const int cols = (W + kTileW - 1) / kTileW;
+    const int cols = p.cols;
     const int band = std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(W) * 4)) / kTileH * kTileH);
     std::vector<uint32_t>& buffer = st.band;
     buffer.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
     std::vector<uint8_t>& tiles = st.bandTiles;
-    constexpr uint8_t kCopied = 1, kWritten = 2, kFilled = 4;
+    constexpr uint8_t kWanted = 1;
+    const Rows surface = RowsOf(s);
     for (int top = 0; top < H; top += band) {
         const int bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
-        const int tileRows = (bottom - top + kTileH - 1) / kTileH;
+        const int row0 = top / kTileH, tileRows = (bottom - top + kTileH - 1) / kTileH;
         tiles.assign(static_cast<size_t>(cols) * static_cast<size_t>(tileRows), 0);
         bool any = false;
-        // Marks the tiles that `r` (inside the band) meets, or with `inside`, only those it covers.
-        auto mark = [&](const IRect& r, uint8_t flag, bool inside) {
-            const int c0 = inside ? (r.left + kTileW - 1) / kTileW : r.left / kTileW;
-            const int c1 = inside ? (r.right == W ? cols : r.right / kTileW) : (r.right + kTileW - 1) / kTileW;
-            const int t0 = inside ? (r.top - top + kTileH - 1) / kTileH : (r.top - top) / kTileH;
-            const int t1 = inside ? (r.bottom == bottom ? tileRows : (r.bottom - top) / kTileH)
-                                  : (r.bottom - top + kTileH - 1) / kTileH;
-            for (int t = t0; t < t1; ++t)
-                for (int c = c0; c < c1; ++c) tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] |= flag;
-        };
-        for (const IRect& c : copies) {
-            const IRect part = c.Intersect(rows);
-            if (!part.Empty()) mark(part, kCopied, false), any = true;
-        }
-        for (const PendingOp& op : st.pending.ops) {
-            const IRect part = op.rect.Intersect(rows);
-            if (part.Empty()) continue;
-            mark(part, kWritten, false);
-            if (!op.runs) mark(part, kFilled, true);
+        auto mark = [&](const IRect& r) {
+            for (int t = (r.top - top) / kTileH; t < (r.bottom - top + kTileH - 1) / kTileH; ++t)
+                for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c)
+                    tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = kWanted;
             any = true;
+        };
+        if (dst) {
+            for (const IRect& c : *copies)
+                if (const IRect part = c.Intersect(rows); !part.Empty()) mark(part);
+        } else {
+            for (const PendingOp& op : p.ops)
+                if (const IRect part = op.rect.Intersect(rows); !part.Empty()) mark(part);
+            for (int t = 0; t < tileRows && p.anyFilled; ++t)
+                for (int c = 0; c < cols; ++c)
+                    if (p.Filled(c, row0 + t)) tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = kWanted, any = true;
         }
         if (!any) continue;
         const Rows inBand{buffer.data(), W, top};
-        // The runs of tiles in one tile row that `want` selects, as pixel columns.
-        auto forRuns = [&](int t, auto want, auto&& f) {
-            const uint8_t* line = &tiles[static_cast<size_t>(t) * static_cast<size_t>(cols)];
-            for (int c = 0; c < cols;) {
-                if (!want(line[c])) {
-                    ++c;
-                    continue;
+        // Each run of wanted tiles in a tile row, filled or not, as pixel rectangles.
+        auto forRuns = [&](auto&& f) {
+            for (int t = 0; t < tileRows; ++t) {
+                const uint8_t* line = &tiles[static_cast<size_t>(t) * static_cast<size_t>(cols)];
+                const int y0 = top + t * kTileH, y1 = std::min(bottom, y0 + kTileH);
+                for (int c = 0; c < cols;) {
+                    if (!line[c]) {
+                        ++c;
+                        continue;
+                    }
+                    const bool filled = p.anyFilled && p.Filled(c, row0 + t);
+                    const int c0 = c;
+                    while (c < cols && line[c] && (p.anyFilled && p.Filled(c, row0 + t)) == filled) ++c;
+                    f(IRect{c0 * kTileW, y0, std::min(c * kTileW, W), y1}, filled);
                 }
-                const int c0 = c;
-                while (c < cols && want(line[c])) ++c;
-                f(c0 * kTileW, std::min(c * kTileW, W), top + t * kTileH, std::min(bottom, top + (t + 1) * kTileH));
             }
         };
-        const Rows surface = RowsOf(s);
-        for (int t = 0; t < tileRows; ++t)
-            forRuns(t, [](uint8_t f) { return (f & (kCopied | kWritten)) && !(f & kFilled); },
-                    [&](int x0, int x1, int y0, int y1) {
-                        for (int y = y0; y < y1; ++y) std::copy(surface.Row(y) + x0, surface.Row(y) + x1, inBand.Row(y) + x0);
-                    });
-        for (const PendingOp& op : st.pending.ops) DoOp(inBand, op, rows);
-        for (int t = 0; t < tileRows; ++t)
-            forRuns(t, [](uint8_t f) { return (f & kWritten) != 0; }, [&](int x0, int x1, int y0, int y1) {
-                for (int y = y0; y < y1; ++y) StreamRow(surface.Row(y) + x0, inBand.Row(y) + x0, x1 - x0);
+        forRuns([&](const IRect& r, bool filled) {
+            if (filled) {
+                FillRows(inBand, r, p.fillColor);
+                return;
+            }
+            for (int y = r.top; y < r.bottom; ++y)
+                std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
+        });
+        for (const PendingOp& op : p.ops) DoOp(inBand, op, rows);
+        if (dst) {
+            for (const IRect& c : *copies) {
+                const IRect part = c.Intersect(rows);
+                for (int y = part.top; y < part.bottom; ++y)
+                    StreamRow(dst->Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
+            }
+        } else {
+            forRuns([&](const IRect& r, bool) {
+                for (int y = r.top; y < r.bottom; ++y) StreamRow(surface.Row(y) + r.left, inBand.Row(y) + r.left, r.Width());
             });
-        for (const IRect& c : copies) {
-            const IRect part = c.Intersect(rows);
-            for (int y = part.top; y < part.bottom; ++y)
-                StreamRow(dst.Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
         }
     }
     StreamFence();
@@ -233,14 +236,18 @@ void CopyRect(Surface& dst, const IRect& r, const Surface& src, int sx, int sy) 
         raster::ApplyRow(kCopy, dst.Row(y) + r.left, src.Row(sy + (y - r.top)) + sx, 0, r.Width());
 }
 
-// `r` of `dst` gets what `src` holds at (sx, sy) after its first `ops` held writes: the
-// pixels as they are, with those writes done again over them in `dst`.
+// `r` of `dst` gets what `src` holds at (sx, sy) after its first `ops` held draws: the
+// pixels in memory, with what is held for them done over them in `dst`.
 void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy, size_t ops) {
     CopyRect(dst, r, src, sx, sy);
     const Pending& p = S().pending;
-    if (p.target != &src || !ops) return;
+    if (p.target != &src) return;
     const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
     const Rows rows{dst.Row(r.top) + (r.left - sx), dst.Stride(), sy};
+    for (int t = from.top / kTileH; p.anyFilled && t < (from.bottom + kTileH - 1) / kTileH; ++t)
+        for (int c = from.left / kTileW; c < (from.right + kTileW - 1) / kTileW; ++c)
+            if (p.Filled(c, t))
+                FillRows(rows, IRect{c * kTileW, t * kTileH, (c + 1) * kTileW, (t + 1) * kTileH}.Intersect(from), p.fillColor);
     for (size_t i = 0; i < ops && i < p.ops.size(); ++i) DoOp(rows, p.ops[i], from);
 }
 
@@ -325,9 +332,8 @@ void FlushPending() {
     Pending& p = S().pending;
     if (!p.target) return;
     BeforeFlush();
-    if (!p.ops.empty()) RunPending(p.target->Bounds());
-    p.target = nullptr;
-    p.ops.clear();
+    if (!p.ops.empty() || p.anyFilled) Banded(nullptr, nullptr);
+    p = {};
 }
 
 // Held writes go to `s` from now on; those held for another surface are done first.
@@ -336,6 +342,9 @@ Pending& PendingFor(Surface& s) {
     if (p.target != &s) {
         FlushPending();
         p.target = &s;
+        p.cols = (s.Width() + kTileW - 1) / kTileW;
+        p.rows = (s.Height() + kTileH - 1) / kTileH;
+        p.filled.assign(static_cast<size_t>(p.cols) * static_cast<size_t>(p.rows), 0);
     }
     return p;
 }
@@ -462,27 +471,54 @@ void Touch(const Surface* surface, bool write) {
 }
 
 void OnFillAll(Surface& surface, uint32_t pixel) {
-    SettleScratch(&surface);  // copies held or owed from it read it as it was, held writes and all
-    static std::vector<IRect> rects;
+    TouchHeld(&surface, true);  // copies held or owed from it read it as it was before
+    State& st = S();
+    std::vector<IRect>& rects = st.fillRects;
     rects.clear();
     history::PlanFillAll(surface, pixel, rects);
-    Pending& p = PendingFor(surface);
-    for (const IRect& r : rects) p.ops.push_back({r, pixel, nullptr});
+    Pending* p = &PendingFor(surface);
+    const int W = surface.Width(), H = surface.Height();
+    bool whole = true;  // made of tiles
+    for (const IRect& r : rects)
+        whole = whole && r.left % kTileW == 0 && r.top % kTileH == 0 && (r.right % kTileW == 0 || r.right == W) &&
+                (r.bottom % kTileH == 0 || r.bottom == H);
+    if (!whole) {
+        FlushPending();
+        for (const IRect& r : rects) surface.Fill(r, pixel);
+        return;
+    }
+    std::vector<uint8_t>& fresh = st.freshTiles;
+    fresh.assign(p->filled.size(), 0);
+    auto tilesOf = [&](const IRect& r, auto&& f) {
+        for (int t = r.top / kTileH; t < (r.bottom + kTileH - 1) / kTileH; ++t)
+            for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c)
+                f(fresh[static_cast<size_t>(t) * static_cast<size_t>(p->cols) + static_cast<size_t>(c)]);
+    };
+    for (const IRect& r : rects) tilesOf(r, [](uint8_t& f) { f = 1; });
+    // The draws the fill covers are void. One that it does not cover, or filled tiles of
+    // another colour, are done first.
+    bool covered = !p->anyFilled || p->fillColor == pixel;
+    for (const PendingOp& op : p->ops) tilesOf(op.rect, [&](uint8_t& f) { covered = covered && f; });
+    if (covered) {
+        p->ops.clear();
+    } else {
+        FlushPending();
+        p = &PendingFor(surface);
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) p->filled[i] |= fresh[i];
+    p->anyFilled = true;
+    p->fillColor = pixel;
 }
 
 void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
     TouchHeld(&src, false);
     Touch(&dst, true);
     history::PlanCopyAll(dst, src, copied);
-    Pending& p = S().pending;
-    if (p.target != &src) {
+    if (S().pending.target != &src) {
         for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
         return;
     }
-    BeforeFlush();
-    CopyPendingOut(dst, copied);
-    p.target = nullptr;
-    p.ops.clear();
+    Banded(&dst, &copied);
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
