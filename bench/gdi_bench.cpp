@@ -130,6 +130,7 @@ void BM_MaskedRow(benchmark::State& state) {
                       DIB_PAL_COLORS, SRCPAINT);
         if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
         BitBlt(back.dc, 300, 200, kSheetW, kSheetH, scratch.dc, 0, 0, SRCCOPY);
+        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draw is held until the back buffer is looked at
         benchmark::ClobberMemory();
     }
     SelectPalette(scratch.dc, old, FALSE);
@@ -170,6 +171,8 @@ void BM_ComposeHundredRows(benchmark::State& state) {
             sheet.Draw(scratch.dc);
             BitBlt(back.dc, x, y, kSheetW, kSheetH, scratch.dc, 0, 0, SRCCOPY);
         }
+        uint32_t px;
+        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draws are held until the back buffer is looked at
         benchmark::ClobberMemory();
     }
     SelectPalette(scratch.dc, old, FALSE);

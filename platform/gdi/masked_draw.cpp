@@ -94,6 +94,39 @@ struct Pending {
     }
 };
 
+// Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to
+// `start[b + 1]` are the indexes for band b.
+struct Buckets {
+    std::vector<uint32_t> start, items;
+    template <typename RectOf>
+    void Build(size_t count, RectOf rectOf, int band, int bands) {
+        start.assign(static_cast<size_t>(bands) + 1, 0);
+        auto span = [&](size_t i, int& b0, int& b1) {
+            const IRect r = rectOf(i);
+            b0 = std::max(0, r.top / band);
+            b1 = r.Empty() ? b0 - 1 : std::min(bands - 1, (r.bottom - 1) / band);
+        };
+        int b0, b1;
+        for (size_t i = 0; i < count; ++i) {
+            span(i, b0, b1);
+            for (int b = b0; b <= b1; ++b) ++start[static_cast<size_t>(b) + 1];
+        }
+        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        items.resize(start.back());
+        std::vector<uint32_t>& next = fill;
+        next.assign(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            span(i, b0, b1);
+            for (int b = b0; b <= b1; ++b) items[next[static_cast<size_t>(b)]++] = static_cast<uint32_t>(i);
+        }
+    }
+    template <typename F>
+    void ForBand(int b, F&& f) const {
+        for (uint32_t k = start[static_cast<size_t>(b)]; k < start[static_cast<size_t>(b) + 1]; ++k) f(items[k]);
+    }
+    std::vector<uint32_t> fill;
+};
+
 struct State {
     Held held;
     std::vector<Debt> debts;
@@ -101,6 +134,7 @@ struct State {
     std::vector<std::shared_ptr<Compiled>> compiled;
     std::vector<uint32_t> band;  // one band of the pending surface's pixels
     std::vector<uint8_t> bandTiles, freshTiles;
+    Buckets opBuckets, copyBuckets;
     std::vector<IRect> fillRects;
     uint64_t clock = 0;
     size_t compiledCount = 0;
@@ -112,6 +146,7 @@ State& S() {
 }
 
 constexpr size_t kMaxCompiled = 16;
+constexpr size_t kMaxPendingOps = 1024;
 
 // A band's rows hold about this many bytes, so that the band stays in the cache from the
 // first held write to the copy.
@@ -149,65 +184,100 @@ void DoOp(const Rows& rows, const PendingOp& op, const IRect& area) {
     }
 }
 
-// The pending surface's pixels, computed band by band in a buffer that stays in the cache:
-// a band's tiles are read from memory only where they are not filled, then drawn on, then
-// written past the cache, to `dst` where `copies` fall or else back to the surface's own
-// memory where anything is held.
-void Banded(Surface* dst, const std::vector<IRect>* copies) {
+int BandRows(int width) {
+    return std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4)) / kTileH * kTileH);
+}
+
+// Everything held for the pending surface done in place, band by band.
+void DoPendingInPlace() {
+    State& st = S();
+    Pending& p = st.pending;
+    Surface& s = *p.target;
+    const int W = s.Width(), H = s.Height();
+    const int band = BandRows(W), bands = (H + band - 1) / band;
+    st.opBuckets.Build(p.ops.size(), [&](size_t i) { return p.ops[i].rect; }, band, bands);
+    const Rows surface = RowsOf(s);
+    for (int b = 0; b < bands; ++b) {
+        const int top = b * band, bottom = std::min(H, top + band);
+        const IRect rows{0, top, W, bottom};
+        for (int t = top / kTileH; p.anyFilled && t < (bottom + kTileH - 1) / kTileH; ++t)
+            for (int c = 0; c < p.cols;) {
+                if (!p.Filled(c, t)) {
+                    ++c;
+                    continue;
+                }
+                const int c0 = c;
+                while (c < p.cols && p.Filled(c, t)) ++c;
+                FillRows(surface, IRect{c0 * kTileW, t * kTileH, c * kTileW, (t + 1) * kTileH}.Intersect(rows), p.fillColor);
+            }
+        st.opBuckets.ForBand(b, [&](uint32_t i) { DoOp(surface, p.ops[i], rows); });
+    }
+}
+
+// `copies` of the pending surface's pixels written to `dst`, past the cache (bound for the
+// display). They are computed band by band in a buffer that stays in the cache, read from
+// memory only where no tile is filled. With `debt` (the newest, reading the surface as all
+// that is held leaves it), its copy is taken from the bands on the way. With `writeBack`,
+// the surface's own memory gets its pixels too, through the cache, and nothing stays held.
+void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* debt, bool writeBack) {
     State& st = S();
     Pending& p = st.pending;
     Surface& s = *p.target;
     const int W = s.Width(), H = s.Height();
     if (W <= 0 || H <= 0) return;
     const int cols = p.cols;
-    const int band = std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(W) * 4)) / kTileH * kTileH);
+    const int band = BandRows(W), bands = (H + band - 1) / band;
     std::vector<uint32_t>& buffer = st.band;
     buffer.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
     std::vector<uint8_t>& tiles = st.bandTiles;
-    constexpr uint8_t kWanted = 1;
+    st.opBuckets.Build(p.ops.size(), [&](size_t i) { return p.ops[i].rect; }, band, bands);
+    st.copyBuckets.Build(copies.size(), [&](size_t i) { return copies[i].Intersect(s.Bounds()); }, band, bands);
+    const IRect debtFrom = debt ? IRect{debt->sx, debt->sy, debt->sx + debt->rect.Width(), debt->sy + debt->rect.Height()}
+                                : IRect{};
     const Rows surface = RowsOf(s);
-    for (int top = 0; top < H; top += band) {
-        const int bottom = std::min(H, top + band);
+    constexpr uint8_t kWanted = 1, kHeld = 2;  // computed; and something held falls there
+    for (int b = 0; b < bands; ++b) {
+        const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
         const int row0 = top / kTileH, tileRows = (bottom - top + kTileH - 1) / kTileH;
         tiles.assign(static_cast<size_t>(cols) * static_cast<size_t>(tileRows), 0);
         bool any = false;
-        auto mark = [&](const IRect& r) {
+        auto tile = [&](int t, int c) -> uint8_t& {
+            return tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
+        };
+        auto mark = [&](const IRect& r, uint8_t flags) {
+            if (r.Empty()) return;
             for (int t = (r.top - top) / kTileH; t < (r.bottom - top + kTileH - 1) / kTileH; ++t)
-                for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c)
-                    tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = kWanted;
+                for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c) tile(t, c) |= flags;
             any = true;
         };
-        if (dst) {
-            for (const IRect& c : *copies)
-                if (const IRect part = c.Intersect(rows); !part.Empty()) mark(part);
-        } else {
-            for (const PendingOp& op : p.ops)
-                if (const IRect part = op.rect.Intersect(rows); !part.Empty()) mark(part);
+        st.copyBuckets.ForBand(b, [&](uint32_t i) { mark(copies[i].Intersect(rows), kWanted); });
+        mark(debtFrom.Intersect(rows), kWanted);
+        if (writeBack) {
+            st.opBuckets.ForBand(b, [&](uint32_t i) { mark(p.ops[i].rect.Intersect(rows), kWanted | kHeld); });
             for (int t = 0; t < tileRows && p.anyFilled; ++t)
                 for (int c = 0; c < cols; ++c)
-                    if (p.Filled(c, row0 + t)) tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = kWanted, any = true;
+                    if (p.Filled(c, row0 + t)) tile(t, c) |= kWanted | kHeld, any = true;
         }
         if (!any) continue;
         const Rows inBand{buffer.data(), W, top};
-        // Each run of wanted tiles in a tile row, filled or not, as pixel rectangles.
-        auto forRuns = [&](auto&& f) {
+        // Each run of tiles that `want` takes in a tile row, filled or not, as pixel rectangles.
+        auto forRuns = [&](uint8_t want, auto&& f) {
             for (int t = 0; t < tileRows; ++t) {
-                const uint8_t* line = &tiles[static_cast<size_t>(t) * static_cast<size_t>(cols)];
                 const int y0 = top + t * kTileH, y1 = std::min(bottom, y0 + kTileH);
                 for (int c = 0; c < cols;) {
-                    if (!line[c]) {
+                    if (!(tile(t, c) & want)) {
                         ++c;
                         continue;
                     }
                     const bool filled = p.anyFilled && p.Filled(c, row0 + t);
                     const int c0 = c;
-                    while (c < cols && line[c] && (p.anyFilled && p.Filled(c, row0 + t)) == filled) ++c;
+                    while (c < cols && (tile(t, c) & want) && (p.anyFilled && p.Filled(c, row0 + t)) == filled) ++c;
                     f(IRect{c0 * kTileW, y0, std::min(c * kTileW, W), y1}, filled);
                 }
             }
         };
-        forRuns([&](const IRect& r, bool filled) {
+        forRuns(kWanted, [&](const IRect& r, bool filled) {
             if (filled) {
                 FillRows(inBand, r, p.fillColor);
                 return;
@@ -215,18 +285,21 @@ void Banded(Surface* dst, const std::vector<IRect>* copies) {
             for (int y = r.top; y < r.bottom; ++y)
                 std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
         });
-        for (const PendingOp& op : p.ops) DoOp(inBand, op, rows);
-        if (dst) {
-            for (const IRect& c : *copies) {
-                const IRect part = c.Intersect(rows);
-                for (int y = part.top; y < part.bottom; ++y)
-                    StreamRow(dst->Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
-            }
-        } else {
-            forRuns([&](const IRect& r, bool) {
-                for (int y = r.top; y < r.bottom; ++y) StreamRow(surface.Row(y) + r.left, inBand.Row(y) + r.left, r.Width());
+        st.opBuckets.ForBand(b, [&](uint32_t i) { DoOp(inBand, p.ops[i], rows); });
+        st.copyBuckets.ForBand(b, [&](uint32_t i) {
+            const IRect part = copies[i].Intersect(rows);
+            for (int y = part.top; y < part.bottom; ++y)
+                StreamRow(dst.Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
+        });
+        const IRect from = debtFrom.Intersect(rows);
+        for (int y = from.top; y < from.bottom; ++y)
+            std::copy(inBand.Row(y) + from.left, inBand.Row(y) + from.right,
+                      debt->scratch->Row(debt->rect.top + (y - debt->sy)) + debt->rect.left + (from.left - debt->sx));
+        if (writeBack)
+            forRuns(kHeld, [&](const IRect& r, bool) {
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::copy(inBand.Row(y) + r.left, inBand.Row(y) + r.right, surface.Row(y) + r.left);
             });
-        }
     }
     StreamFence();
 }
@@ -332,7 +405,7 @@ void FlushPending() {
     Pending& p = S().pending;
     if (!p.target) return;
     BeforeFlush();
-    if (!p.ops.empty() || p.anyFilled) Banded(nullptr, nullptr);
+    if (!p.ops.empty() || p.anyFilled) DoPendingInPlace();
     p = {};
 }
 
@@ -435,7 +508,12 @@ void Complete() {
         op.colorY = color.offY + dy;
         op.runX = all.left + dx;
         op.runY = all.top + dy;
-        PendingFor(source).ops.push_back(std::move(op));
+        Pending* p = &PendingFor(source);
+        if (p->ops.size() >= kMaxPendingOps) {  // drawn on for long and never looked at
+            FlushPending();
+            p = &PendingFor(source);
+        }
+        p->ops.push_back(std::move(op));
     } else {
         Touch(&source, true);
         for (int i = 0; i < held.count; ++i) {
@@ -514,11 +592,33 @@ void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
     TouchHeld(&src, false);
     Touch(&dst, true);
     history::PlanCopyAll(dst, src, copied);
-    if (S().pending.target != &src) {
+    State& s = S();
+    if (s.pending.target != &src) {
         for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
         return;
     }
-    Banded(&dst, &copied);
+    // Held draws are left held where the surface is filled whole every frame, as the next
+    // fill makes them void; otherwise they are done on the way, once.
+    const bool writeBack = !s.pending.anyFilled;
+    // The newest debt usually reads the source as all that is held leaves it: the bands have
+    // those pixels on the way, and it would otherwise be paid the long way.
+    Debt debt;
+    const bool fromBands =
+        !s.debts.empty() && s.debts.back().source == &src && s.debts.back().ops == s.pending.ops.size();
+    if (fromBands) {
+        PayDebts(s.debts.size() - 1);
+        debt = std::move(s.debts.back());
+        s.debts.pop_back();
+        history::ChangedAll(debt.scratch);
+        IRect parts[4];
+        for (int i = 0; i < debt.count; ++i) {
+            const int n = Outside(debt.steps[i].rect, debt.rect, parts);
+            for (int k = 0; k < n; ++k) ApplyStep(*debt.scratch, parts[k], debt.steps[i], 0, 0);
+        }
+    }
+    if (writeBack) BeforeFlush();
+    CopyPendingOut(dst, copied, fromBands ? &debt : nullptr, writeBack);
+    if (writeBack) s.pending = {};
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {

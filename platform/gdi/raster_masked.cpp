@@ -1,12 +1,12 @@
 // The masked draw's kernels: a mask row compiled to runs, one row drawn over them, and the
 // row copy that writes past the cache.
-// Built with -O3 like the other raster loops; the row loop has an AVX2 version that the
-// loader picks when the processor has it.
+// Built with -O3 like the other raster loops; the row loop has an AVX2 version, taken when
+// the processor has it.
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "platform/gdi/masked_draw.h"
@@ -36,9 +36,10 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
     return n;
 }
 
-[[gnu::target_clones("avx2", "default")]] void DrawMaskedRow(uint32_t* __restrict d, const uint32_t* __restrict m,
-                                                            const uint32_t* __restrict c, const MaskRun* runs,
-                                                            int count, int lo, int hi) {
+namespace {
+
+void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict c,
+                        const MaskRun* runs, int count, int lo, int hi) {
     for (int i = 0; i < count; ++i) {
         const int s = std::max<int>(runs[i].start, lo), e = std::min<int>(runs[i].start + runs[i].length, hi);
         if (s >= e) continue;
@@ -52,6 +53,61 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
             for (int k = 0; k < n; ++k) dd[k] = (dd[k] & mm[k]) | cc[k];
         }
     }
+}
+
+#if defined(__x86_64__)
+// Runs average about a dozen pixels: a library copy call for each costs more than the copy,
+// so the runs are done eight pixels at a time, the last part through masked loads and stores.
+[[gnu::target("avx2")]] void DrawMaskedRowAvx2(uint32_t* __restrict d, const uint32_t* __restrict m,
+                                               const uint32_t* __restrict c, const MaskRun* runs, int count, int lo,
+                                               int hi) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < count; ++i) {
+        const int s = std::max<int>(runs[i].start, lo), e = std::min<int>(runs[i].start + runs[i].length, hi);
+        if (s >= e) continue;
+        uint32_t* dd = d + (s - lo);
+        const uint32_t* cc = c + (s - lo);
+        const int n = e - s;
+        int k = 0;
+        if (runs[i].opaque) {
+            for (; k + 8 <= n; k += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
+            if (k < n) {
+                const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), lanes);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(dd + k), tail,
+                                       _mm256_maskload_epi32(reinterpret_cast<const int*>(cc + k), tail));
+            }
+        } else {
+            const uint32_t* mm = m + (s - lo);
+            for (; k + 8 <= n; k += 8) {
+                const __m256i v = _mm256_or_si256(
+                    _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + k)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm + k))),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k), v);
+            }
+            if (k < n) {
+                const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), lanes);
+                const __m256i v = _mm256_or_si256(
+                    _mm256_and_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(dd + k), tail),
+                                     _mm256_maskload_epi32(reinterpret_cast<const int*>(mm + k), tail)),
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(cc + k), tail));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(dd + k), tail, v);
+            }
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo, int hi) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return DrawMaskedRowAvx2(d, m, c, runs, count, lo, hi);
+#endif
+    DrawMaskedRowPlain(d, m, c, runs, count, lo, hi);
 }
 
 void StreamRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
