@@ -2,13 +2,16 @@
 // scratch surface is held at a time, with up to two DIB steps on it; when the copy back
 // arrives the steps are drawn in place on the source, and the scratch surface is owed a
 // copy of the result (and the steps' pixels outside the copied rectangle), which it gets
-// when anything uses it or the source changes.
+// when anything uses it or the source changes. A later copy over the whole debt makes it void.
 //
-// The in-place draws are themselves held, with the whole fills of the same surface, until
-// something looks at it. Both are (d & M) | C for each pixel, a kind of step that changes
-// nothing when done again, so a reader of a part can have that part done early; and when
-// the surface is copied whole at the end of a frame, everything held is done band by band
-// with the copy, each band's pixels still in the cache for the copy.
+// The in-place draws are held too, with the whole fills of the same surface, until
+// something looks at it: its pixels are its memory, overlaid by the filled tiles, with the
+// draws done over them in order. Each step is (d & M) | C for every pixel, so a debt or a
+// held copy reads the source by doing the steps before it again over a copy of the memory.
+// A whole copy to a window computes the pixels band by band in a buffer that stays in the
+// cache and writes them once, past the cache, to the window; where the source is refilled
+// whole every frame the held steps then stay held, as the next fill makes its draws void,
+// and the source's memory is written only when something else looks at it.
 #include "platform/gdi/masked_draw.h"
 
 #include <algorithm>
@@ -85,12 +88,18 @@ constexpr int kTileW = 32, kTileH = 8;  // as the change history's tiles, which 
 struct Pending {
     Surface* target = nullptr;
     int cols = 0, rows = 0;
-    std::vector<uint8_t> filled;  // one flag a tile
+    std::vector<uint8_t> filled;  // one flag a tile, when anyFilled
     bool anyFilled = false;
     uint32_t fillColor = 0;
     std::vector<PendingOp> ops;
     bool Filled(int col, int row) const {
         return filled[static_cast<size_t>(row) * static_cast<size_t>(cols) + static_cast<size_t>(col)] != 0;
+    }
+    // Nothing held, the storage kept for the next frame.
+    void Clear() {
+        target = nullptr;
+        anyFilled = false;
+        ops.clear();
     }
 };
 
@@ -194,9 +203,13 @@ void DoPendingInPlace() {
     Pending& p = st.pending;
     Surface& s = *p.target;
     const int W = s.Width(), H = s.Height();
+    const Rows surface = RowsOf(s);
+    if (!p.anyFilled) {  // draws alone gain nothing from bands
+        for (const PendingOp& op : p.ops) DoOp(surface, op, op.rect);
+        return;
+    }
     const int band = BandRows(W), bands = (H + band - 1) / band;
     st.opBuckets.Build(p.ops.size(), [&](size_t i) { return p.ops[i].rect; }, band, bands);
-    const Rows surface = RowsOf(s);
     for (int b = 0; b < bands; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
@@ -406,7 +419,7 @@ void FlushPending() {
     if (!p.target) return;
     BeforeFlush();
     if (!p.ops.empty() || p.anyFilled) DoPendingInPlace();
-    p = {};
+    p.Clear();
 }
 
 // Held writes go to `s` from now on; those held for another surface are done first.
@@ -417,7 +430,6 @@ Pending& PendingFor(Surface& s) {
         p.target = &s;
         p.cols = (s.Width() + kTileW - 1) / kTileW;
         p.rows = (s.Height() + kTileH - 1) / kTileH;
-        p.filled.assign(static_cast<size_t>(p.cols) * static_cast<size_t>(p.rows), 0);
     }
     return p;
 }
@@ -566,7 +578,8 @@ void OnFillAll(Surface& surface, uint32_t pixel) {
         return;
     }
     std::vector<uint8_t>& fresh = st.freshTiles;
-    fresh.assign(p->filled.size(), 0);
+    const size_t tiles = static_cast<size_t>(p->cols) * static_cast<size_t>(p->rows);
+    fresh.assign(tiles, 0);
     auto tilesOf = [&](const IRect& r, auto&& f) {
         for (int t = r.top / kTileH; t < (r.bottom + kTileH - 1) / kTileH; ++t)
             for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c)
@@ -583,7 +596,8 @@ void OnFillAll(Surface& surface, uint32_t pixel) {
         FlushPending();
         p = &PendingFor(surface);
     }
-    for (size_t i = 0; i < fresh.size(); ++i) p->filled[i] |= fresh[i];
+    if (!p->anyFilled) p->filled.assign(tiles, 0);
+    for (size_t i = 0; i < tiles; ++i) p->filled[i] |= fresh[i];
     p->anyFilled = true;
     p->fillColor = pixel;
 }
@@ -618,7 +632,7 @@ void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
     }
     if (writeBack) BeforeFlush();
     CopyPendingOut(dst, copied, fromBands ? &debt : nullptr, writeBack);
-    if (writeBack) s.pending = {};
+    if (writeBack) s.pending.Clear();
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {

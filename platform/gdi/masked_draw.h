@@ -1,9 +1,9 @@
 // The masked sprite draw, recognised: a rectangle copied into a scratch surface, ANDed and
 // ORed there with DIB images, and copied back to where it came from is drawn in one pass
 // in place, skipping the transparent runs of the mask. Nothing is lost on the way: the
-// steps are only held back until the pattern completes or breaks, and the scratch surface
-// gets its pixels the moment anything else looks at it, so every other use of either
-// surface sees exactly what the raster operations define.
+// steps (and the whole fills and copies of the surface drawn on) are only held back until
+// something looks, and every use of any surface sees exactly what the raster operations
+// define.
 #pragma once
 
 #include <cstdint>
