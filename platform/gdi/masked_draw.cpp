@@ -122,7 +122,6 @@ struct Buckets {
         }
         for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
         items.resize(start.back());
-        std::vector<uint32_t>& next = fill;
         next.assign(start.begin(), start.end() - 1);
         for (size_t i = 0; i < count; ++i) {
             span(i, b0, b1);
@@ -133,7 +132,7 @@ struct Buckets {
     void ForBand(int b, F&& f) const {
         for (uint32_t k = start[static_cast<size_t>(b)]; k < start[static_cast<size_t>(b) + 1]; ++k) f(items[k]);
     }
-    std::vector<uint32_t> fill;
+    std::vector<uint32_t> next;
 };
 
 struct State {
@@ -230,9 +229,9 @@ void DoPendingInPlace() {
 // `copies` of the pending surface's pixels written to `dst`, past the cache (bound for the
 // display). They are computed band by band in a buffer that stays in the cache, read from
 // memory only where no tile is filled. With `debt` (the newest, reading the surface as all
-// that is held leaves it), its copy is taken from the bands on the way. With `writeBack`,
-// the surface's own memory gets its pixels too, through the cache, and nothing stays held.
-void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* debt, bool writeBack) {
+// that is held leaves it), its copy is taken from the bands on the way. Everything held
+// stays held.
+void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* debt) {
     State& st = S();
     Pending& p = st.pending;
     Surface& s = *p.target;
@@ -248,7 +247,6 @@ void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* 
     const IRect debtFrom = debt ? IRect{debt->sx, debt->sy, debt->sx + debt->rect.Width(), debt->sy + debt->rect.Height()}
                                 : IRect{};
     const Rows surface = RowsOf(s);
-    constexpr uint8_t kWanted = 1, kHeld = 2;  // computed; and something held falls there
     for (int b = 0; b < bands; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
@@ -258,39 +256,33 @@ void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* 
         auto tile = [&](int t, int c) -> uint8_t& {
             return tiles[static_cast<size_t>(t) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
         };
-        auto mark = [&](const IRect& r, uint8_t flags) {
+        auto mark = [&](const IRect& r) {
             if (r.Empty()) return;
             for (int t = (r.top - top) / kTileH; t < (r.bottom - top + kTileH - 1) / kTileH; ++t)
-                for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c) tile(t, c) |= flags;
+                std::fill(&tile(t, r.left / kTileW), &tile(t, 0) + (r.right + kTileW - 1) / kTileW, uint8_t{1});
             any = true;
         };
-        st.copyBuckets.ForBand(b, [&](uint32_t i) { mark(copies[i].Intersect(rows), kWanted); });
-        mark(debtFrom.Intersect(rows), kWanted);
-        if (writeBack) {
-            st.opBuckets.ForBand(b, [&](uint32_t i) { mark(p.ops[i].rect.Intersect(rows), kWanted | kHeld); });
-            for (int t = 0; t < tileRows && p.anyFilled; ++t)
-                for (int c = 0; c < cols; ++c)
-                    if (p.Filled(c, row0 + t)) tile(t, c) |= kWanted | kHeld, any = true;
-        }
+        st.copyBuckets.ForBand(b, [&](uint32_t i) { mark(copies[i].Intersect(rows)); });
+        mark(debtFrom.Intersect(rows));
         if (!any) continue;
         const Rows inBand{buffer.data(), W, top};
-        // Each run of tiles that `want` takes in a tile row, filled or not, as pixel rectangles.
-        auto forRuns = [&](uint8_t want, auto&& f) {
+        // Each run of wanted tiles in a tile row, filled or not, as a pixel rectangle.
+        auto forRuns = [&](auto&& f) {
             for (int t = 0; t < tileRows; ++t) {
                 const int y0 = top + t * kTileH, y1 = std::min(bottom, y0 + kTileH);
                 for (int c = 0; c < cols;) {
-                    if (!(tile(t, c) & want)) {
+                    if (!tile(t, c)) {
                         ++c;
                         continue;
                     }
                     const bool filled = p.anyFilled && p.Filled(c, row0 + t);
                     const int c0 = c;
-                    while (c < cols && (tile(t, c) & want) && (p.anyFilled && p.Filled(c, row0 + t)) == filled) ++c;
+                    while (c < cols && tile(t, c) && (p.anyFilled && p.Filled(c, row0 + t)) == filled) ++c;
                     f(IRect{c0 * kTileW, y0, std::min(c * kTileW, W), y1}, filled);
                 }
             }
         };
-        forRuns(kWanted, [&](const IRect& r, bool filled) {
+        forRuns([&](const IRect& r, bool filled) {
             if (filled) {
                 FillRows(inBand, r, p.fillColor);
                 return;
@@ -308,11 +300,6 @@ void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* 
         for (int y = from.top; y < from.bottom; ++y)
             std::copy(inBand.Row(y) + from.left, inBand.Row(y) + from.right,
                       debt->scratch->Row(debt->rect.top + (y - debt->sy)) + debt->rect.left + (from.left - debt->sx));
-        if (writeBack)
-            forRuns(kHeld, [&](const IRect& r, bool) {
-                for (int y = r.top; y < r.bottom; ++y)
-                    std::copy(inBand.Row(y) + r.left, inBand.Row(y) + r.right, surface.Row(y) + r.left);
-            });
     }
     StreamFence();
 }
@@ -607,21 +594,18 @@ void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
     Touch(&dst, true);
     history::PlanCopyAll(dst, src, copied);
     State& s = S();
-    if (s.pending.target != &src) {
+    // Held draws stay held only where the surface is refilled whole every frame, as the
+    // next fill makes them void; otherwise they are done now, in place, and copied as usual.
+    if (s.pending.target != &src || !s.pending.anyFilled) {
+        if (s.pending.target == &src) FlushPending();
         for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
         return;
     }
-    // Held draws are left held where the surface is filled whole every frame, as the next
-    // fill makes them void; otherwise they are done on the way, once.
-    const bool writeBack = !s.pending.anyFilled;
     // The newest debt usually reads the source as all that is held leaves it: the bands have
-    // those pixels on the way, and it would otherwise be paid the long way.
-    Debt debt;
-    const bool fromBands =
-        !s.debts.empty() && s.debts.back().source == &src && s.debts.back().ops == s.pending.ops.size();
-    if (fromBands) {
+    // those pixels on the way, and the next whole fill would otherwise have it paid the long way.
+    if (!s.debts.empty() && s.debts.back().source == &src && s.debts.back().ops == s.pending.ops.size()) {
         PayDebts(s.debts.size() - 1);
-        debt = std::move(s.debts.back());
+        const Debt debt = std::move(s.debts.back());
         s.debts.pop_back();
         history::ChangedAll(debt.scratch);
         IRect parts[4];
@@ -629,10 +613,10 @@ void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
             const int n = Outside(debt.steps[i].rect, debt.rect, parts);
             for (int k = 0; k < n; ++k) ApplyStep(*debt.scratch, parts[k], debt.steps[i], 0, 0);
         }
+        CopyPendingOut(dst, copied, &debt);
+        return;
     }
-    if (writeBack) BeforeFlush();
-    CopyPendingOut(dst, copied, fromBands ? &debt : nullptr, writeBack);
-    if (writeBack) s.pending.Clear();
+    CopyPendingOut(dst, copied, nullptr);
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {

@@ -85,7 +85,12 @@ TEST(InstanceToken, AProgramTheHolderStartsDoesNotInheritIt) {
     char rest;
     EXPECT_EQ(::read(pipefd[0], &rest, 1), 0);
     EXPECT_EQ(::kill(grandchild, 0), 0);  // the program still runs
-    EXPECT_TRUE(AcquireInstanceToken(key));
+    // The exec closes the pipe and the token in turn, and the token's lock is let go a
+    // moment after its descriptor: end-of-file alone does not mean the token is free yet.
+    bool acquired = false;
+    for (int i = 0; i < 200 && !(acquired = AcquireInstanceToken(key)); ++i) ::usleep(10000);
+    EXPECT_TRUE(acquired);
+    EXPECT_EQ(::kill(grandchild, 0), 0);  // and it was free while the program ran
     ::kill(grandchild, SIGKILL);
     ::close(pipefd[0]);
 }
