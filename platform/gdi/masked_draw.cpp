@@ -259,7 +259,7 @@ void CopyPendingOut(Surface& dst, const std::vector<IRect>& copies, const Debt* 
         auto mark = [&](const IRect& r) {
             if (r.Empty()) return;
             for (int t = (r.top - top) / kTileH; t < (r.bottom - top + kTileH - 1) / kTileH; ++t)
-                std::fill(&tile(t, r.left / kTileW), &tile(t, 0) + (r.right + kTileW - 1) / kTileW, uint8_t{1});
+                for (int c = r.left / kTileW; c < (r.right + kTileW - 1) / kTileW; ++c) tile(t, c) = 1;
             any = true;
         };
         st.copyBuckets.ForBand(b, [&](uint32_t i) { mark(copies[i].Intersect(rows)); });

@@ -38,18 +38,25 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
 
 namespace {
 
+// The part of a run inside columns [lo, hi), as an offset from lo and a count.
+inline bool ClipRun(const MaskRun& run, int lo, int hi, int& offset, int& count) {
+    const int s = std::max<int>(run.start, lo), e = std::min<int>(run.start + run.length, hi);
+    offset = s - lo;
+    count = e - s;
+    return count > 0;
+}
+
 void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict c,
                         const MaskRun* runs, int count, int lo, int hi) {
     for (int i = 0; i < count; ++i) {
-        const int s = std::max<int>(runs[i].start, lo), e = std::min<int>(runs[i].start + runs[i].length, hi);
-        if (s >= e) continue;
-        uint32_t* dd = d + (s - lo);
-        const uint32_t* cc = c + (s - lo);
-        const int n = e - s;
+        int o, n;
+        if (!ClipRun(runs[i], lo, hi, o, n)) continue;
+        uint32_t* dd = d + o;
+        const uint32_t* cc = c + o;
         if (runs[i].opaque) {
             for (int k = 0; k < n; ++k) dd[k] = cc[k];
         } else {
-            const uint32_t* mm = m + (s - lo);
+            const uint32_t* mm = m + o;
             for (int k = 0; k < n; ++k) dd[k] = (dd[k] & mm[k]) | cc[k];
         }
     }
@@ -63,11 +70,10 @@ void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, co
                                                int hi) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int i = 0; i < count; ++i) {
-        const int s = std::max<int>(runs[i].start, lo), e = std::min<int>(runs[i].start + runs[i].length, hi);
-        if (s >= e) continue;
-        uint32_t* dd = d + (s - lo);
-        const uint32_t* cc = c + (s - lo);
-        const int n = e - s;
+        int o, n;
+        if (!ClipRun(runs[i], lo, hi, o, n)) continue;
+        uint32_t* dd = d + o;
+        const uint32_t* cc = c + o;
         int k = 0;
         if (runs[i].opaque) {
             for (; k + 8 <= n; k += 8)
@@ -79,7 +85,7 @@ void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, co
                                        _mm256_maskload_epi32(reinterpret_cast<const int*>(cc + k), tail));
             }
         } else {
-            const uint32_t* mm = m + (s - lo);
+            const uint32_t* mm = m + o;
             for (; k + 8 <= n; k += 8) {
                 const __m256i v = _mm256_or_si256(
                     _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + k)),

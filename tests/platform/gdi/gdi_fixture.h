@@ -167,6 +167,17 @@ protected:
         plat::gdi::SetWindowHooks(previous_);
         GdiTest::TearDown();
     }
+    // A DC of a window that covers all of its w x h surface, filled with `pixel`.
+    HDC WholeWindowDC(int w, int h, uint32_t pixel = 0) {
+        surface_.Resize(w, h);
+        surface_.Fill(surface_.Bounds(), pixel);
+        FakeWindow::originX = FakeWindow::originY = 0;
+        FakeWindow::width = w;
+        FakeWindow::height = h;
+        HDC dc = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
+        dcs_.push_back(dc);
+        return dc;
+    }
     plat::Surface surface_;
     plat::gdi::WindowHooks previous_;
 };

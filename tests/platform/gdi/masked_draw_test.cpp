@@ -46,14 +46,8 @@ protected:
     }
 
     Surfaces Make() {
-        surface_.Resize(40, 30);
-        surface_.Fill(surface_.Bounds(), 0x00332211);
-        FakeWindow::originX = FakeWindow::originY = 0;
-        FakeWindow::width = 40;
-        FakeWindow::height = 30;
-        HDC window = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
-        dcs_.push_back(window);
-        Surfaces s{MemoryDC(40, 30), MemoryDC(16, 16, RGB(9, 8, 7)), MemoryDC(40, 30, RGB(1, 2, 3)), window};
+        Surfaces s{MemoryDC(40, 30), MemoryDC(16, 16, RGB(9, 8, 7)), MemoryDC(40, 30, RGB(1, 2, 3)),
+                   WholeWindowDC(40, 30, 0x00332211)};
         for (int i = 0; i < 8; ++i)
             Fill(s.back, i * 5, 0, i * 5 + 5, 30, RGB(30 * i, 255 - 20 * i, (i * 77) & 255));
         Fill(s.back, 0, 12, 40, 15, RGB(200, 10, 90));

@@ -15,17 +15,6 @@ using namespace gdi_test;
 
 class SurfaceHistory : public WindowTest {
 protected:
-    // The window covers all of its 70 x 40 surface.
-    HDC WholeWindowDC() {
-        surface_.Resize(70, 40);
-        surface_.Fill(surface_.Bounds(), 0);
-        FakeWindow::originX = FakeWindow::originY = 0;
-        FakeWindow::width = 70;
-        FakeWindow::height = 40;
-        HDC dc = plat::gdi::CreateWindowDC(FakeWindow::kHwnd, true);
-        dcs_.push_back(dc);
-        return dc;
-    }
     // Read straight from the pixels, once what is held for them is done: reading through a
     // DC would count as drawing and make every later fill and copy a whole one.
     static std::vector<uint32_t> Pixels(const plat::Surface* s) {
@@ -38,7 +27,7 @@ protected:
 };
 
 TEST_F(SurfaceHistory, WholeFillsAndCopiesAgreeWithThePicture) {
-    HDC back = MemoryDC(70, 40), copy = WholeWindowDC(), other = MemoryDC(70, 40, RGB(9, 9, 9));
+    HDC back = MemoryDC(70, 40), copy = WholeWindowDC(70, 40), other = MemoryDC(70, 40, RGB(9, 9, 9));
     const plat::Surface* backPixels = plat::gdi::SurfaceOfDC(back);
     const RECT all{0, 0, 70, 40};
     HBRUSH bg = Brush(RGB(0, 0, 128));
