@@ -78,7 +78,8 @@ struct PendingOp {
     int maskX = 0, maskY = 0, colorX = 0, colorY = 0, runX = 0, runY = 0;
 };
 
-constexpr int kTileW = 32, kTileH = 8;  // as the change history's tiles, which fills cover
+using history::kTileH;  // a whole fill is made of the change history's tiles
+using history::kTileW;
 
 // What is held for the pending surface: its pixels are what its memory holds, except in
 // the filled tiles, which are all `fillColor`, with the draws then done over them in order.
@@ -554,16 +555,6 @@ void OnFillAll(Surface& surface, uint32_t pixel) {
     rects.clear();
     history::PlanFillAll(surface, pixel, rects);
     Pending* p = &PendingFor(surface);
-    const int W = surface.Width(), H = surface.Height();
-    bool whole = true;  // made of tiles
-    for (const IRect& r : rects)
-        whole = whole && r.left % kTileW == 0 && r.top % kTileH == 0 && (r.right % kTileW == 0 || r.right == W) &&
-                (r.bottom % kTileH == 0 || r.bottom == H);
-    if (!whole) {
-        FlushPending();
-        for (const IRect& r : rects) surface.Fill(r, pixel);
-        return;
-    }
     std::vector<uint8_t>& fresh = st.freshTiles;
     const size_t tiles = static_cast<size_t>(p->cols) * static_cast<size_t>(p->rows);
     fresh.assign(tiles, 0);

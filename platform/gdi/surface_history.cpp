@@ -13,8 +13,6 @@ namespace plat::gdi::history {
 
 namespace {
 
-constexpr int kTileW = 32, kTileH = 8;
-
 class Tiles {
 public:
     void Size(int w, int h) {

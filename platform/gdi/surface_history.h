@@ -14,6 +14,9 @@
 
 namespace plat::gdi::history {
 
+// The tiles changes are kept in: every rectangle FillAll and CopyAll write is made of them.
+constexpr int kTileW = 32, kTileH = 8;
+
 // `r` of the surface (clipped to it) is about to change, by any drawing.
 void Changed(const Surface* surface, const IRect& r);
 // The surface is about to change where nobody said.

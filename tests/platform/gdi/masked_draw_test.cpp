@@ -224,6 +224,19 @@ TEST_F(MaskedDraw, EverySurfaceEndsAsTheStepsDefine) {
              Row(s, 5, 5, look);
              Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
          }},
+        {"rows off the edge one after another, more than are owed at once, then the scratch read",
+         [&](const Surfaces& s, auto& look) {
+             WholeFill(s.back, RGB(0, 0, 128));
+             for (int k = 1; k <= 11; ++k) Row(s, -k, (k * 7) % 26, look);
+             Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         }},
+        {"more rows than are held at once, never looked at until the end",
+         [&](const Surfaces& s, auto& look) {
+             WholeFill(s.back, RGB(0, 0, 128));
+             for (int k = 0; k < 1100; ++k) Row(s, (k * 13) % 36 - 4, (k * 7) % 32 - 3, look);
+             Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         }},
         {"a whole fill between a row's steps, and a row whose copy back is the whole back buffer",
          [&](const Surfaces& s, auto& look) {
              Frame(s, RGB(0, 0, 128), {{5, 7}}, look);
