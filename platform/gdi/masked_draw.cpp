@@ -177,6 +177,22 @@ void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
                      static_cast<size_t>(r.Width()));
 }
 
+// The filled tiles of the pending surface, over `area` of it, in `rows`.
+void FillFilledTiles(const Rows& rows, const IRect& area) {
+    const Pending& p = S().pending;
+    if (!p.anyFilled || area.Empty()) return;
+    for (int t = area.top / kTileH; t < (area.bottom + kTileH - 1) / kTileH; ++t)
+        for (int c = area.left / kTileW; c < (area.right + kTileW - 1) / kTileW;) {
+            if (!p.Filled(c, t)) {
+                ++c;
+                continue;
+            }
+            const int c0 = c;
+            while (c < (area.right + kTileW - 1) / kTileW && p.Filled(c, t)) ++c;
+            FillRows(rows, IRect{c0 * kTileW, t * kTileH, c * kTileW, (t + 1) * kTileH}.Intersect(area), p.fillColor);
+        }
+}
+
 void DoOp(const Rows& rows, const PendingOp& op, const IRect& area) {
     const IRect r = op.rect.Intersect(area);
     if (r.Empty()) return;
@@ -213,16 +229,7 @@ void DoPendingInPlace() {
     for (int b = 0; b < bands; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
-        for (int t = top / kTileH; p.anyFilled && t < (bottom + kTileH - 1) / kTileH; ++t)
-            for (int c = 0; c < p.cols;) {
-                if (!p.Filled(c, t)) {
-                    ++c;
-                    continue;
-                }
-                const int c0 = c;
-                while (c < p.cols && p.Filled(c, t)) ++c;
-                FillRows(surface, IRect{c0 * kTileW, t * kTileH, c * kTileW, (t + 1) * kTileH}.Intersect(rows), p.fillColor);
-            }
+        FillFilledTiles(surface, rows);
         st.opBuckets.ForBand(b, [&](uint32_t i) { DoOp(surface, p.ops[i], rows); });
     }
 }
@@ -318,10 +325,7 @@ void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy
     if (p.target != &src) return;
     const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
     const Rows rows{dst.Row(r.top) + (r.left - sx), dst.Stride(), sy};
-    for (int t = from.top / kTileH; p.anyFilled && t < (from.bottom + kTileH - 1) / kTileH; ++t)
-        for (int c = from.left / kTileW; c < (from.right + kTileW - 1) / kTileW; ++c)
-            if (p.Filled(c, t))
-                FillRows(rows, IRect{c * kTileW, t * kTileH, (c + 1) * kTileW, (t + 1) * kTileH}.Intersect(from), p.fillColor);
+    FillFilledTiles(rows, from);
     for (size_t i = 0; i < ops && i < p.ops.size(); ++i) DoOp(rows, p.ops[i], from);
 }
 
@@ -350,13 +354,19 @@ int Outside(const IRect& r, const IRect& in, IRect* parts) {
     return n;
 }
 
-void PayDebt(const Debt& d) {
+// The part of a debt that acts on the scratch surface's own pixels: its steps outside the
+// copied rectangle. The copy itself is the rest.
+void PayDebtSteps(const Debt& d) {
     history::ChangedAll(d.scratch);
     IRect parts[4];
     for (int i = 0; i < d.count; ++i) {
         const int n = Outside(d.steps[i].rect, d.rect, parts);
         for (int k = 0; k < n; ++k) ApplyStep(*d.scratch, parts[k], d.steps[i], 0, 0);
     }
+}
+
+void PayDebt(const Debt& d) {
+    PayDebtSteps(d);
     ReadSource(*d.scratch, d.rect, *d.source, d.sx, d.sy, d.ops);
 }
 
@@ -594,20 +604,16 @@ void CopyWhole(Surface& dst, Surface& src, std::vector<IRect>& copied) {
     }
     // The newest debt usually reads the source as all that is held leaves it: the bands have
     // those pixels on the way, and the next whole fill would otherwise have it paid the long way.
-    if (!s.debts.empty() && s.debts.back().source == &src && s.debts.back().ops == s.pending.ops.size()) {
+    Debt debt;
+    const bool fromBands =
+        !s.debts.empty() && s.debts.back().source == &src && s.debts.back().ops == s.pending.ops.size();
+    if (fromBands) {
         PayDebts(s.debts.size() - 1);
-        const Debt debt = std::move(s.debts.back());
+        debt = std::move(s.debts.back());
         s.debts.pop_back();
-        history::ChangedAll(debt.scratch);
-        IRect parts[4];
-        for (int i = 0; i < debt.count; ++i) {
-            const int n = Outside(debt.steps[i].rect, debt.rect, parts);
-            for (int k = 0; k < n; ++k) ApplyStep(*debt.scratch, parts[k], debt.steps[i], 0, 0);
-        }
-        CopyPendingOut(dst, copied, &debt);
-        return;
+        PayDebtSteps(debt);
     }
-    CopyPendingOut(dst, copied, nullptr);
+    CopyPendingOut(dst, copied, fromBands ? &debt : nullptr);
 }
 
 bool OnCopy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {

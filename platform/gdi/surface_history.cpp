@@ -6,9 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gdi/raster.h"
-#include "platform/win16.h"
-
 namespace plat::gdi::history {
 
 namespace {
@@ -164,12 +161,6 @@ void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
     r.sinceFill.Clear();
 }
 
-void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
-    const size_t first = filled.size();
-    PlanFillAll(surface, pixel, filled);
-    for (size_t i = first; i < filled.size(); ++i) surface.Fill(filled[i], pixel);
-}
-
 void PlanCopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
     Record* r = Find(&src);
     const bool known = r && r->copiedTo == &dst && r->width == src.Width() && r->height == src.Height() &&
@@ -182,13 +173,6 @@ void PlanCopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
     Record& rec = FindOrAdd(src);
     rec.copiedTo = &dst;
     rec.sinceCopy.Clear();
-}
-
-void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied) {
-    const size_t first = copied.size();
-    PlanCopyAll(dst, src, copied);
-    for (size_t i = first; i < copied.size(); ++i)
-        raster::Blit(dst, copied[i], &src, copied[i].left, copied[i].top, 0, raster::Rop3(SRCCOPY));
 }
 
 void Forget(const Surface* surface) {

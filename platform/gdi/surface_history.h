@@ -22,16 +22,12 @@ void Changed(const Surface* surface, const IRect& r);
 // The surface is about to change where nobody said.
 void ChangedAll(const Surface* surface);
 
-// Fills the whole surface with `pixel`; `filled` receives the rectangles it wrote.
-void FillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
-// The same, except that the caller fills `filled` itself, before anything else reads or
-// writes the surface.
+// The whole surface is to be filled with `pixel`: `filled` receives the rectangles that
+// need it, which the caller fills before anything else reads or writes the surface.
 void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
-// Copies all of `src` to `dst` at (0, 0) (`dst` at least as large); `copied` receives the
-// rectangles it wrote.
-void CopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied);
-// The same, except that the caller copies `copied` itself, before anything else reads or
-// writes either surface.
+// All of `src` is to be copied to `dst` at (0, 0) (`dst` at least as large): `copied`
+// receives the rectangles that need it, which the caller copies before anything else reads
+// or writes either surface.
 void PlanCopyAll(Surface& dst, const Surface& src, std::vector<IRect>& copied);
 
 // The surface is new or gone: nothing is known of it.

@@ -88,22 +88,19 @@ TEST_F(NonClient, DraggingTheCaptionMovesTheWindow) {
     EXPECT_EQ(r.right - r.left, 200);
     EXPECT_EQ(GetCapture(), 0);
     // Esc during a drag puts the window back.
-    Press(200, 130);
-    Send(plat::EventType::MouseMove, 0, 0, 260, 200, 0, 1);
-    Send(plat::EventType::KeyDown, VK_ESCAPE, 0, 0, 0, 0, 2);
-    PumpDue();
-    r = WindowRectOf(w);
-    EXPECT_EQ(r.left, 130);
-    EXPECT_EQ(r.top, 120);
+    auto dragThenEscape = [&] {
+        Press(200, 130);
+        Send(plat::EventType::MouseMove, 0, 0, 260, 200, 0, 1);
+        Send(plat::EventType::KeyDown, VK_ESCAPE, 0, 0, 0, 0, 2);
+        PumpDue();
+        r = WindowRectOf(w);
+        EXPECT_EQ(r.left, 130);
+        EXPECT_EQ(r.top, 120);
+    };
+    dragThenEscape();
     // The same with no focus anywhere, where Esc comes as a system key.
     SetFocus(0);
-    Press(200, 130);
-    Send(plat::EventType::MouseMove, 0, 0, 260, 200, 0, 1);
-    Send(plat::EventType::KeyDown, VK_ESCAPE, 0, 0, 0, 0, 2);
-    PumpDue();
-    r = WindowRectOf(w);
-    EXPECT_EQ(r.left, 130);
-    EXPECT_EQ(r.top, 120);
+    dragThenEscape();
     EXPECT_EQ(GetCapture(), 0);
     // The screen shows it where it went: the caption colour at the new place.
     EXPECT_EQ(ScreenPixel(130 + 190, 120 + 10), kDarkBlue);
