@@ -1,23 +1,35 @@
 #!/bin/bash
 # Installs the Debian packages that building Marivelle, its unit tests and its end-to-end
-# tests under Xvfb need. Safe to run again: it installs only what is missing, and touches
-# the package lists only then. Runs as root, or through sudo.
+# tests under Xvfb need, on Debian 12 (bookworm) or 13 (trixie). Safe to run again: it
+# installs only what is missing, and touches the package lists only then. Runs as root, or
+# through sudo.
 set -euo pipefail
+
+# The names that differ by release. Liberation 2 is fonts-liberation2 on Debian 12 (whose
+# fonts-liberation is the older 1.07 with other metrics) and fonts-liberation from 13 on;
+# clang's runtime lost its version from its name in 13.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+case $release in
+    bookworm) liberation=fonts-liberation2 clang_rt=libclang-rt-14-dev ;;
+    *) liberation=fonts-liberation clang_rt=libclang-rt-dev ;;
+esac
 
 PACKAGES=(
     build-essential cmake pkg-config            # compiler and build
     libsdl2-dev libfreetype-dev libpng-dev      # the platform's display, text and images
     libfontconfig-dev                           # finding the fonts by family
-    fonts-liberation2                           # the fonts the platform draws its text with
+    "$liberation" fonts-dejavu-core             # the faces the platform draws its text with,
+    fonts-dejavu-extra                          # and DejaVu's oblique faces the tests expect
     libgtest-dev libgmock-dev libbenchmark-dev  # unit tests and benchmarks
     xvfb xdotool x11-utils x11-apps             # a display to test on, driven and inspected
     imagemagick                                 # screenshots and pixel checks
-    clang libclang-rt-14-dev                    # the fuzz preset: clang, libFuzzer, ASan
+    clang "$clang_rt"                           # the fuzz preset: clang, libFuzzer, ASan
     libx11-dev libxss-dev                       # the saver's hold on an X desk; the tests' X client
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr
     xserver-xorg-core xserver-xorg-video-dummy  # an X server with two monitors
-    dbus-x11                                    # what would start a stray session bus
-    dpkg-dev file                               # the Debian package: cpack, dpkg-shlibdeps
+    dbus-x11 procps                             # a stray session bus; the tests' ps and pgrep
+    dpkg-dev file lintian                       # the Debian package: cpack, dpkg-shlibdeps
+    xscreensaver-data                           # where xscreensaver keeps its display modes
     desktop-file-utils libxml2-utils groff-base # checks of the packaged files
 )
 

@@ -40,9 +40,11 @@ e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}"; }
 
 # e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
 # DUMMY0 to DUMMY15, the first one on at WxH; more are added with xrandr). Xorg needs root:
-# without it the test is skipped (exit code 77).
+# without it the test is skipped (exit code 77), except in CI, which runs as root and where a
+# skip would hide that the test never ran.
 e2e_start_xorg_dummy() {
     if [ "$(id -u)" != 0 ]; then
+        [ -z "${CI:-}" ] || e2e_fail "Xorg with the dummy driver needs root, and CI must run this test"
         echo "SKIP: Xorg with the dummy driver needs root"
         exit 77
     fi

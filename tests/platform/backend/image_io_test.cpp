@@ -249,8 +249,8 @@ TEST_F(ImageFiles, GifSurvivesDictionaryResetsAndReducesManyColours) {
 
 // A second opinion from another decoder: ImageMagick's, frame by frame.
 TEST_F(ImageFiles, GifReadsBackThroughImageMagick) {
-    if (std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_EQ(std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1"), 0)
+        << "ImageMagick's convert and identify are missing (scripts/install-deps.sh installs them)";
     const int w = 120, h = 90;
     Surface f0(w, h), f1(w, h);
     std::mt19937 rng(3);

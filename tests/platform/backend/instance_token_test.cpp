@@ -146,7 +146,11 @@ TEST(InstanceToken, LivesInTheRuntimeDirectoryOnlyWhenThatIsPrivate) {
 }
 
 TEST(InstanceToken, AnotherUserCannotTakeOrBlockIt) {
-    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // CI runs as root: there a skip would hide that the case never ran.
+    if (::getuid() != 0) {
+        if (std::getenv("CI")) FAIL() << "needs root to act as another user, and CI must run it";
+        GTEST_SKIP() << "needs root to act as another user";
+    }
     RuntimeDir dir;
     const std::string key = UniqueKey("victim");
     // Another user's process, pointed at this user's runtime directory, gets no token there.

@@ -115,9 +115,12 @@ protected:
     void TearDown() override { SetFaceFamilies(DefaultFaceFamilies()); }
 };
 
+constexpr char kBothFamilies[] =
+    "Liberation Sans and DejaVu Sans, each in four styles, must be installed (scripts/install-deps.sh)";
+
 TEST_F(FaceFallbackTest, FamiliesAreFoundByNameWithEveryStyle) {
     const auto& defaults = DefaultFaceFamilies();
-    ASSERT_GE(defaults.size(), 2u);
+    ASSERT_GE(defaults.size(), 2u) << kBothFamilies;
     struct Want {
         const FaceFamily& family;
         const char *regular, *bold, *italic, *boldItalic;
@@ -139,7 +142,7 @@ TEST_F(FaceFallbackTest, FamiliesAreFoundByNameWithEveryStyle) {
 
 TEST_F(FaceFallbackTest, MissingFirstFamilyFallsBackToTheNext) {
     const auto& defaults = DefaultFaceFamilies();
-    ASSERT_GE(defaults.size(), 2u);
+    ASSERT_GE(defaults.size(), 2u) << kBothFamilies;
     SetFaceFamilies({{"/nonexistent/a.ttf", "/nonexistent/b.ttf", "", ""}, defaults[1]});
     auto regular = OpenFont("MS Sans Serif", -11, false, false, false);
     auto bold = OpenFont("MS Sans Serif", -11, true, false, false);
