@@ -1,12 +1,16 @@
 // The tick benchmark: one animation tick, composing the changed areas to the screen
-// surface included, against (a) a memcpy of the pixels that frame had to write, from and to
-// memory not in the cache, and (b) a peer that draws the same picture as an SDL2 program
-// would, with colour-keyed blits. Each case prints the hash of the picture it drew, which a
-// case run alone must match.
+// surface included, against (a) the floor, a streaming write of the bytes that frame
+// presented (the least any drawing of them must do), with a cold and a warm memcpy of them
+// beside it for information, and (b) a peer that draws the same picture as a competent SDL2
+// program would: run-length colour-keyed blits straight into the surface it presents. Each
+// case prints the hash of the picture it drew, which a case run alone must match.
 
 #include <SDL.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -45,9 +49,7 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The floor copies from memory to memory, as the frame's pixels lie between ticks: were its
-// buffers left in the cache, the floor would depend on how little cache the tick before it
-// used (the less, the faster the floor).
+// The cold copy reads from and writes to memory not in the cache; shown for information.
 void EvictFromCache(const uint8_t* p, size_t bytes) {
 #if defined(__SSE2__)
     for (size_t o = 0; o < bytes; o += 64) _mm_clflush(p + o);
@@ -55,6 +57,36 @@ void EvictFromCache(const uint8_t* p, size_t bytes) {
 #else
     (void)p;
     (void)bytes;
+#endif
+}
+
+// The tick builds the presented bytes from cached sprites and one fill colour and stores
+// them once, past the cache: the least that work can cost is storing them, streamed.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void StreamWriteAvx2(uint8_t* d, size_t bytes) {
+    const __m256i v = _mm256_set1_epi32(0x00123456);
+    size_t o = 0;
+    for (; o + 128 <= bytes; o += 128)
+        for (int k = 0; k < 4; ++k) _mm256_stream_si256(reinterpret_cast<__m256i*>(d + o + 32 * k), v);
+    for (; o + 32 <= bytes; o += 32) _mm256_stream_si256(reinterpret_cast<__m256i*>(d + o), v);
+    _mm_sfence();
+    if (o < bytes) std::memset(d + o, 0x56, bytes - o);
+}
+#endif
+
+void StreamWrite(uint8_t* d, size_t bytes) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return StreamWriteAvx2(d, bytes);
+#endif
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(0x00123456);
+    size_t o = 0;
+    for (; o + 16 <= bytes; o += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(d + o), v);
+    _mm_sfence();
+    if (o < bytes) std::memset(d + o, 0x56, bytes - o);
+#else
+    std::memset(d, 0x56, bytes);
 #endif
 }
 
@@ -97,8 +129,10 @@ bool MakePeerSprites(PeerSprites& out) {
                 row[x] = mask[x] == 215 ? kColorKey : c;
             }
         }
+        // Run-length encoded on first use, as SDL offers for colour-keyed blits: the
+        // transparent runs are skipped instead of compared pixel by pixel.
         SDL_SetColorKey(s, SDL_TRUE, kColorKey);
-        SDL_SetSurfaceRLE(s, 0);
+        SDL_SetSurfaceRLE(s, 1);
         out.pose[p] = s;
     }
     return true;
@@ -112,7 +146,7 @@ struct Case {
 // One sample: the saver started afresh, warmed up, then `ticks` ticks timed one by one.
 // Its figures are the medians over those ticks.
 struct Sample {
-    double tick = 0, peer = 0, floor = 0, vsPeer = 0, vsFloor = 0;
+    double tick = 0, peer = 0, floor = 0, coldCopy = 0, warmCopy = 0, vsPeer = 0, vsFloor = 0;
     double presentedBytes = 0;
     uint64_t hash = 0;
     bool peerSame = false;
@@ -129,20 +163,27 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
 
     PeerSprites sprites;
     bool havePeer = MakePeerSprites(sprites);
-    SDL_Surface* peerBack = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
+    // The peer keeps no back buffer: it draws into the surface it presents, which holds the
+    // picture between frames as the window surface does.
     SDL_Surface* peerScreen = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
-    uint32_t bg = SDL_MapRGB(peerBack->format, GetRValue(SaverSettings.backgroundColor),
+    uint32_t bg = SDL_MapRGB(peerScreen->format, GetRValue(SaverSettings.backgroundColor),
                              GetGValue(SaverSettings.backgroundColor), GetBValue(SaverSettings.backgroundColor));
-    SDL_FillRect(peerBack, nullptr, bg);
+    SDL_FillRect(peerScreen, nullptr, bg);
+    // The peer starts from the saver's picture after the warm-up: the rows where they stand.
+    for (int i = 0; i < SaverSettings.dancerCount; ++i) {
+        SDL_Rect dst{Dancers[i].x, Dancers[i].y, 0, 0};
+        if (havePeer) SDL_BlitSurface(sprites.pose[Dancers[i].pose & 3], nullptr, peerScreen, &dst);
+    }
 
-    // The floor's buffers sit at the same offset within a page, as the screen copy's do.
+    // The copies' buffers sit at the same offset within a page, as the screen copy's do.
     size_t frameBytes = static_cast<size_t>(W) * H * 4;
     auto* floorSrc = static_cast<uint8_t*>(std::aligned_alloc(4096, (frameBytes + 4095) & ~size_t{4095}));
     auto* floorDst = static_cast<uint8_t*>(std::aligned_alloc(4096, (frameBytes + 4095) & ~size_t{4095}));
     std::memset(floorSrc, 1, frameBytes);
     std::memset(floorDst, 0, frameBytes);
 
-    std::vector<double> tick, floorUs, peer, vsPeer, vsFloor, presented;
+    std::memset(floorDst, 0, frameBytes);
+    std::vector<double> tick, floorUs, coldUs, warmUs, peer, vsPeer, vsFloor, presented;
     std::vector<SDL_Rect> before(static_cast<size_t>(c.rows)), after(static_cast<size_t>(c.rows));
     int n = SaverSettings.dancerCount;
     for (int s = 0; s < ticks; ++s) {
@@ -150,43 +191,51 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
             const DANCER& d = Dancers[i];
             before[static_cast<size_t>(i)] = {d.x, d.y, SpriteSheet[d.pose & 3].frameWidth, SpriteSheet[d.pose & 3].frameHeight};
         }
+        const int presents = backend->PresentCount();
         auto t0 = Clock::now();
         TickAnimation();
         plat::user::FlushScreen();
         auto t1 = Clock::now();
         tick.push_back(Micros(t1 - t0));
 
+        // A tick that presents nothing has no bytes to measure against.
         size_t bytes = 0;
-        for (const plat::IRect& r : backend->LastPresented()) bytes += static_cast<size_t>(r.Width()) * r.Height() * 4;
+        if (backend->PresentCount() != presents)
+            for (const plat::IRect& r : backend->LastPresented())
+                bytes += static_cast<size_t>(r.Width()) * r.Height() * 4;
         presented.push_back(static_cast<double>(bytes));
-        EvictFromCache(floorSrc, bytes);
-        EvictFromCache(floorDst, bytes);
         auto f0 = Clock::now();
-        std::memcpy(floorDst, floorSrc, bytes);
+        StreamWrite(floorDst, bytes);
         auto f1 = Clock::now();
         floorUs.push_back(Micros(f1 - f0));
-        if (floorUs.back() > 0) vsFloor.push_back(tick.back() / floorUs.back());
+        if (bytes && floorUs.back() > 0) vsFloor.push_back(tick.back() / floorUs.back());
+        std::memcpy(floorDst, floorSrc, bytes);  // the warm copy's buffers in the cache as far as they fit
+        auto w0 = Clock::now();
+        std::memcpy(floorDst, floorSrc, bytes);
+        auto w1 = Clock::now();
+        warmUs.push_back(Micros(w1 - w0));
+        EvictFromCache(floorSrc, bytes);
+        EvictFromCache(floorDst, bytes);
+        auto c0 = Clock::now();
+        std::memcpy(floorDst, floorSrc, bytes);
+        auto c1 = Clock::now();
+        coldUs.push_back(Micros(c1 - c0));
 
         if (!havePeer) continue;
         for (int i = 0; i < n; ++i) {
             const DANCER& d = Dancers[i];
             after[static_cast<size_t>(i)] = {d.x, d.y, SpriteSheet[d.pose & 3].frameWidth, SpriteSheet[d.pose & 3].frameHeight};
         }
+        if (!n) continue;  // the peer has nothing to do either
         auto p0 = Clock::now();
         if (n > 50) {
-            SDL_FillRect(peerBack, nullptr, bg);
+            SDL_FillRect(peerScreen, nullptr, bg);
         } else {
-            for (int i = 0; i < n; ++i) SDL_FillRect(peerBack, &before[static_cast<size_t>(i)], bg);
+            for (int i = 0; i < n; ++i) SDL_FillRect(peerScreen, &before[static_cast<size_t>(i)], bg);
         }
         for (int i = 0; i < n; ++i) {
             SDL_Rect dst = after[static_cast<size_t>(i)];
-            SDL_BlitSurface(sprites.pose[Dancers[i].pose & 3], nullptr, peerBack, &dst);
-        }
-        // The same screen copy as the saver's: its presented rectangles.
-        for (const plat::IRect& r : backend->LastPresented()) {
-            SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
-            SDL_Rect dst = src;
-            SDL_BlitSurface(peerBack, &src, peerScreen, &dst);
+            SDL_BlitSurface(sprites.pose[Dancers[i].pose & 3], nullptr, peerScreen, &dst);
         }
         auto p1 = Clock::now();
         peer.push_back(Micros(p1 - p0));
@@ -194,6 +243,8 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
     }
     out.tick = Median(tick);
     out.floor = Median(floorUs);
+    out.coldCopy = Median(coldUs);
+    out.warmCopy = Median(warmUs);
     out.peer = Median(peer);
     out.vsPeer = Median(vsPeer);
     out.vsFloor = Median(vsFloor);
@@ -208,7 +259,7 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
     // The peer drew the same picture when every pixel of its back buffer agrees.
     out.peerSame = havePeer;
     for (int y = 0; havePeer && y < H && out.peerSame; ++y) {
-        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(peerBack->pixels) + y * peerBack->pitch);
+        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(peerScreen->pixels) + y * peerScreen->pitch);
         out.peerSame = std::memcmp(p, back.Row(y), static_cast<size_t>(W) * 4) == 0;
     }
     SelectObject(copy, old);
@@ -216,7 +267,6 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
     DeleteDC(copy);
     std::free(floorSrc);
     std::free(floorDst);
-    SDL_FreeSurface(peerBack);
     SDL_FreeSurface(peerScreen);
     DestroyWindow(SaverWindow);
     return true;
@@ -245,11 +295,11 @@ bool RunCase(const Case& c, int ticks, int repeat) {
         peerSame = peerSame && s.peerSame;
     }
     std::printf(
-        "size=%dx%d rows=%d samples=%d ticks=%d tick_us=%.1f peer_us=%.1f floor_us=%.1f vs_peer=%.2f vs_floor=%.2f "
-        "presented_kb=%.0f hash=",
+        "size=%dx%d rows=%d samples=%d ticks=%d tick_us=%.1f peer_us=%.1f floor_us=%.1f copy_cold_us=%.1f "
+        "copy_warm_us=%.1f vs_peer=%.2f vs_floor=%.2f presented_kb=%.0f hash=",
         c.size.width, c.size.height, c.rows, repeat, kWarmupTicks + ticks, median(&Sample::tick),
-        median(&Sample::peer), median(&Sample::floor), median(&Sample::vsPeer), median(&Sample::vsFloor),
-        median(&Sample::presentedBytes) / 1024);
+        median(&Sample::peer), median(&Sample::floor), median(&Sample::coldCopy), median(&Sample::warmCopy),
+        median(&Sample::vsPeer), median(&Sample::vsFloor), median(&Sample::presentedBytes) / 1024);
     if (sameHash)
         std::printf("%016llx", static_cast<unsigned long long>(samples.front().hash));
     else
