@@ -2,10 +2,12 @@
 // instance runs, and call the module's entry point with the rest of the command line.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <signal.h>
 #include <strings.h>
 
 #include "platform/backend/instance_token.h"
@@ -38,6 +40,25 @@ bool IsSaverSwitch(const std::string& cmd) {
     return strcasecmp(c, "/s") == 0 || strcasecmp(c, "-s") == 0 || strcasecmp(c, "s") == 0;
 }
 
+// A running saver holds the desk, so only a deliberate stop may end it. Closing the terminal
+// or ssh session that started it (SIGHUP), a broken pipe on standard error (SIGPIPE) and the
+// signals programs use among themselves (SIGUSR1, SIGUSR2, SIGALRM) would otherwise end it
+// and hand the unattended desk back. This holds with or without a password: the module reads
+// that setting later and afresh, and an unprotected saver that dies with 129 looks like a
+// crash to its launcher. SIGTERM and SIGINT end it at once whatever the starter left set
+// (a background job of a shell script starts with SIGINT ignored), because session managers
+// and locker launchers stop a saver with them.
+void HoldSaverSignals() {
+    for (int sig : {SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) std::signal(sig, SIG_IGN);
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (int sig : {SIGTERM, SIGINT}) {
+        std::signal(sig, SIG_DFL);
+        sigaddset(&ends, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +75,7 @@ int main(int argc, char** argv) {
     // a saver, and one left open must not keep the desk from locking.
     bool previous = false;
     if (IsSaverSwitch(cmd)) {
+        HoldSaverSignals();
         std::string problem;
         previous = !plat::AcquireInstanceToken(plat::SaverTokenKey(), &problem);
         if (!problem.empty())

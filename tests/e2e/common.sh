@@ -18,9 +18,10 @@ e2e_profile() {
     } >"$MARIVELLE_WINDIR/control.ini"
 }
 
-# e2e_start_saver: starts `marivelle /s` and waits until its background is on screen.
+# e2e_start_saver [WRAPPER ARGS...]: starts `marivelle /s` (through the wrapper, which must
+# exec it, when one is given) and waits until its background is on screen.
 e2e_start_saver() {
-    e2e_start "$MARIVELLE_BIN" /s
+    e2e_start "$@" "$MARIVELLE_BIN" /s
     local i=0
     while [ $i -lt 100 ]; do
         if [ "$(e2e_pixel 1 1)" = "$E2E_BG_RGB" ]; then return 0; fi
