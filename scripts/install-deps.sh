@@ -15,7 +15,7 @@ case $release in
 esac
 
 PACKAGES=(
-    build-essential cmake pkg-config            # compiler and build
+    build-essential cmake pkg-config ninja-build # compiler and build
     libsdl2-dev libfreetype-dev libpng-dev      # the platform's display, text and images
     libfontconfig-dev                           # finding the fonts by family
     "$liberation" fonts-dejavu-core             # the faces the platform draws its text with,
