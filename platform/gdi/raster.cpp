@@ -20,8 +20,12 @@ void PatCopy(uint32_t* d, const uint32_t*, uint32_t p, int n, uint8_t) { std::fi
 // source modulo 4096 (measured on these machines), as a copy to a position a few pixels to
 // the right does. Such rows take a plain vector loop, kept from being turned back into a
 // memcpy call.
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] void CopyLoop(uint32_t* __restrict d,
-                                                                    const uint32_t* __restrict s, int n) {
+#if defined(__clang__)
+[[clang::no_builtin("memcpy")]]
+#else
+[[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#endif
+void CopyLoop(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
     for (int i = 0; i < n; ++i) d[i] = s[i];
 }
 void SrcCopy(uint32_t* d, const uint32_t* s, uint32_t, int n, uint8_t) {
