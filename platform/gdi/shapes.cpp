@@ -2,6 +2,7 @@
 // through the DC, clipped, and reported as damage on window DCs.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -96,17 +97,24 @@ void StrokeLine(const Canvas& c, const PenInfo& pen, DevicePoint a, DevicePoint 
     });
 }
 
-// Fills the pixels whose centres lie inside the polygon by the alternate (even-odd) rule:
-// left and top edges are inside, right and bottom ones outside, as for rectangles.
-void FillPolygon(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t pixel) {
-    int top = pts[0].y, bottom = pts[0].y;
+// The rows [top, bottom) of a polygon that the clip lets show.
+void ClippedRows(const Canvas& c, const std::vector<DevicePoint>& pts, int& top, int& bottom) {
+    top = pts[0].y;
+    bottom = pts[0].y;
     for (const DevicePoint& p : pts) {
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    // Rows outside the clip cannot show anything.
     top = std::max(top, c.clip.top - c.originY);
     bottom = std::min(bottom, c.clip.bottom - c.originY);
+}
+
+// Without an outline: the pixels whose centres lie inside the polygon by the alternate
+// (even-odd) rule; left and top edges are inside, right and bottom ones outside, as for
+// rectangles drawn without a pen.
+void FillPolygonInside(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t pixel) {
+    int top, bottom;
+    ClippedRows(c, pts, top, bottom);
     PixelWriter w(c, pixel);
     std::vector<double> xs;
     const size_t n = pts.size();
@@ -127,6 +135,60 @@ void FillPolygon(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t 
             const int to = static_cast<int>(std::ceil(xs[i + 1] - 0.5));
             if (to > from) w.Span(y, from, to);
         }
+    }
+}
+
+// With an outline: the rows are bounded by the very pixels the pen puts on each edge, so
+// fill and outline meet with no gap and no pixel beyond. An edge crosses the rows from its
+// upper end up to, not including, its lower one, which counts a vertex that a boundary
+// passes through once and a peak twice or not at all; the alternate rule pairs the
+// crossings, and each pair is filled from the left one's first pixel to the right one's last.
+void FillPolygonToOutline(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t pixel) {
+    struct Edge {
+        int top = 0, bottom = 0;        // crossing rows [top, bottom)
+        std::vector<int> left, right;   // the outline's extent on each of them
+    };
+    struct Crossing {
+        int left, right;
+    };
+    const size_t n = pts.size();
+    std::vector<Edge> edges;
+    for (size_t i = 0; i < n; ++i) {
+        const DevicePoint a = pts[i], b = pts[(i + 1) % n];
+        if (a.y == b.y) continue;
+        Edge e;
+        e.top = std::min(a.y, b.y);
+        e.bottom = std::max(a.y, b.y);
+        const size_t rows = static_cast<size_t>(e.bottom - e.top);
+        e.left.assign(rows, INT_MAX);
+        e.right.assign(rows, INT_MIN);
+        auto mark = [&](int x, int y) {
+            if (y >= e.bottom) return;
+            const size_t r = static_cast<size_t>(y - e.top);
+            e.left[r] = std::min(e.left[r], x);
+            e.right[r] = std::max(e.right[r], x);
+        };
+        // Walked in the direction the pen strokes it, with its last pixel, which the next
+        // edge's stroke draws.
+        WalkLine(a.x, a.y, b.x, b.y, mark);
+        mark(b.x, b.y);
+        edges.push_back(std::move(e));
+    }
+    int top, bottom;
+    ClippedRows(c, pts, top, bottom);
+    PixelWriter w(c, pixel);
+    std::vector<Crossing> xs;
+    for (int y = top; y < bottom; ++y) {
+        xs.clear();
+        for (const Edge& e : edges) {
+            if (y < e.top || y >= e.bottom) continue;
+            const size_t r = static_cast<size_t>(y - e.top);
+            xs.push_back({e.left[r], e.right[r]});
+        }
+        std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) {
+            return p.left != q.left ? p.left < q.left : p.right < q.right;
+        });
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) w.Span(y, xs[i].left, std::max(xs[i].left, xs[i + 1].right) + 1);
     }
 }
 
@@ -220,8 +282,14 @@ BOOL Polygon(HDC hdc, const POINT* points, int16_t count) {
     std::vector<DevicePoint> pts;
     pts.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) pts.push_back(s.mapping.ToDevice(points[i].x, points[i].y));
-    if (auto fill = BrushPixel(s.brush)) FillPolygon(c, pts, *fill);
-    if (auto pen = PenOf(s))
+    const auto pen = PenOf(s);
+    if (auto fill = BrushPixel(s.brush)) {
+        if (pen)
+            FillPolygonToOutline(c, pts, *fill);
+        else
+            FillPolygonInside(c, pts, *fill);
+    }
+    if (pen)
         for (size_t i = 0; i < pts.size(); ++i) StrokeLine(c, *pen, pts[i], pts[(i + 1) % pts.size()]);
     return TRUE;
 }

@@ -2,6 +2,8 @@
 // codes each gesture sends and when, the inverted half that follows the cursor, presses
 // that end without their release, and the helpers MakeSpinWidthOdd and StepSpinValue.
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,31 +84,92 @@ constexpr uint32_t kBlack = 0x000000;
 // A colour reference as the screen's pixels hold it.
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
+// The whole control, '#' for black and '.' for the button face, 'x' for anything else.
+std::vector<std::string> SpinPicture(const std::function<uint32_t(int, int)>& pixel, int w, int h, uint32_t face) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixel(x, y);
+            row += p == kBlack ? '#' : p == face ? '.' : 'x';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Every pixel of both sizes: the middle line, and each triangle's outline with its fill
+// reaching it exactly, no gap inside an edge and nothing beyond one.
 TEST_F(SpinArrow, DrawsAnUpAndADownArrowOverAMiddleLineAtEachSize) {
-    uint32_t face = 0;
-    std::vector<std::pair<const char*, uint32_t>> small, large;
+    std::vector<std::string> small, large;
     Run({[&] {
-        face = Rgb(GetSysColor(COLOR_BTNFACE));
-        const int16_t s = spin_dialog::kSmallSpin, l = spin_dialog::kLargeSpin;
-        small = {{"line left end", PixelOf(s, 0, 7)},   {"line right end", PixelOf(s, 14, 7)},
-                 {"up apex", PixelOf(s, 7, 1)},         {"up base", PixelOf(s, 5, 5)},
-                 {"down apex", PixelOf(s, 7, 13)},      {"down base", PixelOf(s, 9, 9)},
-                 {"face top left", PixelOf(s, 1, 1)},   {"face beside up", PixelOf(s, 12, 3)},
-                 {"face beside down", PixelOf(s, 2, 11)}, {"face bottom right", PixelOf(s, 14, 14)}};
-        // 24 by 40: x scales by 24/15, y by 40/15; row 7 lands on 19.
-        large = {{"line left end", PixelOf(l, 0, 19)}, {"line right end", PixelOf(l, 23, 19)},
-                 {"up inside", PixelOf(l, 11, 8)},     {"down inside", PixelOf(l, 11, 30)},
-                 {"face top left", PixelOf(l, 1, 1)},  {"face bottom right", PixelOf(l, 22, 38)},
-                 {"face beside up", PixelOf(l, 20, 6)}};
+        const uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+        small = SpinPicture([&](int x, int y) { return PixelOf(spin_dialog::kSmallSpin, x, y); },
+                            spin_dialog::kSmallSize, spin_dialog::kSmallSize, face);
+        large = SpinPicture([&](int x, int y) { return PixelOf(spin_dialog::kLargeSpin, x, y); },
+                            spin_dialog::kLargeWidth, spin_dialog::kLargeHeight, face);
     }});
-    for (auto& [what, pixel] : small) {
-        bool isFace = std::string(what).rfind("face", 0) == 0;
-        EXPECT_EQ(pixel, isFace ? face : kBlack) << "15 x 15: " << what;
-    }
-    for (auto& [what, pixel] : large) {
-        bool isFace = std::string(what).rfind("face", 0) == 0;
-        EXPECT_EQ(pixel, isFace ? face : kBlack) << "24 x 40: " << what;
-    }
+    const std::vector<std::string> expectSmall = {
+        "...............",
+        ".......#.......",
+        "......###......",
+        ".....#####.....",
+        "....#######....",
+        "...#########...",
+        "...............",
+        "###############",
+        "...............",
+        "...#########...",
+        "....#######....",
+        ".....#####.....",
+        "......###......",
+        ".......#.......",
+        "...............",
+    };
+    EXPECT_EQ(small, expectSmall);
+    const std::vector<std::string> expectLarge = {
+        "........................",
+        "........................",
+        "........................",
+        "...........#............",
+        "..........###...........",
+        "..........###...........",
+        ".........#####..........",
+        ".........######.........",
+        "........#######.........",
+        ".......#########........",
+        ".......##########.......",
+        "......############......",
+        "......############......",
+        ".....##############.....",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "########################",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        ".....##############.....",
+        "......############......",
+        "......############......",
+        ".......##########.......",
+        ".......#########........",
+        "........########........",
+        "........#######.........",
+        ".........######.........",
+        ".........#####..........",
+        "..........###...........",
+        "..........###...........",
+        "...........#............",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+    };
+    EXPECT_EQ(large, expectLarge);
 }
 
 // Where the halves are, by client coordinates of the 15 by 15 control: row 7 is neither.

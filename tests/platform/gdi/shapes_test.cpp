@@ -95,30 +95,73 @@ TEST_F(GdiShapesTest, TheNullPenMovesWithoutDrawingAndADottedPenSkipsEveryOtherP
     EXPECT_EQ(Pic(dc, 8, 2), (Rows{"........", "#.#.#.#."}));
 }
 
-TEST_F(GdiShapesTest, PolygonsFillTheirInsideAndThenTraceTheOutline) {
-    const POINT triangle[] = {{0, 0}, {4, 0}, {0, 4}};
-    {
-        HDC dc = Canvas(6, 5);
+TEST_F(GdiShapesTest, WithoutAPenPolygonsFillThePixelsWhoseCentresAreInside) {
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+        Rows expect;
+    };
+    const Case cases[] = {
+        {"corner triangle", {{0, 0}, {4, 0}, {0, 4}}, {"ooo...", "oo....", "o.....", "......", "......"}},
+        // The alternate rule leaves the crossing's two halves filled, nothing else.
+        {"bow tie", {{0, 0}, {6, 4}, {6, 0}, {0, 4}}, {"o....o.", "oo..oo.", "oo..oo.", "o....o.", "......."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = static_cast<int>(c.expect[0].size()), h = static_cast<int>(c.expect.size());
+        HDC dc = Canvas(w, h);
         SelectObject(dc, GetStockObject(NULL_PEN));
-        EXPECT_TRUE(Polygon(dc, triangle, 3));
-        EXPECT_EQ(Pic(dc, 6, 5), (Rows{"ooo...", "oo....", "o.....", "......", "......"}));
-    }
-    {
-        HDC dc = Canvas(6, 5);
-        EXPECT_TRUE(Polygon(dc, triangle, 3));
-        EXPECT_EQ(Pic(dc, 6, 5), (Rows{"#####.", "#o.#..", "#.#...", "##....", "#....."}));
-    }
-    {
-        // A bow tie: the alternate rule leaves the crossing's two halves filled, nothing else.
-        const POINT bow[] = {{0, 0}, {6, 4}, {6, 0}, {0, 4}};
-        HDC dc = Canvas(7, 5);
-        SelectObject(dc, GetStockObject(NULL_PEN));
-        EXPECT_TRUE(Polygon(dc, bow, 4));
-        EXPECT_EQ(Pic(dc, 7, 5), (Rows{"o....o.", "oo..oo.", "oo..oo.", "o....o.", "......."}));
+        EXPECT_TRUE(Polygon(dc, c.points.data(), static_cast<int16_t>(c.points.size())));
+        EXPECT_EQ(Pic(dc, w, h), c.expect);
     }
     HDC dc = Canvas(2, 2);
+    const POINT triangle[] = {{0, 0}, {4, 0}, {0, 4}};
     EXPECT_FALSE(Polygon(dc, triangle, 1));
     EXPECT_FALSE(Polygon(dc, nullptr, 3));
+}
+
+// The fill reaches every outline pixel from inside and never passes one, whatever the
+// slopes: steep and shallow edges, pointed and flat ends, concave and crossing outlines.
+TEST_F(GdiShapesTest, WithAPenTheFillMeetsTheOutlineExactly) {
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+        Rows expect;
+    };
+    const Case cases[] = {
+        {"corner triangle", {{0, 0}, {4, 0}, {0, 4}}, {"#####.", "#oo#..", "#o#...", "##....", "#....."}},
+        {"up arrow",
+         {{7, 1}, {3, 5}, {11, 5}},
+         {".............", ".......#.....", "......#o#....", ".....#ooo#...", "....#ooooo#..", "...#########.",
+          "............."}},
+        {"down arrow",
+         {{7, 5}, {3, 1}, {11, 1}},
+         {".............", "...#########.", "....#ooooo#..", ".....#ooo#...", "......#o#....", ".......#.....",
+          "............."}},
+        {"shallow",
+         {{0, 0}, {11, 2}, {0, 5}},
+         {"###.........", "#oo######...", "#oooooooo###", "#ooooo####..", "#o####......", "##.........."}},
+        {"steep",
+         {{2, 0}, {4, 9}, {0, 9}},
+         {"..#..", "..#..", "..#..", ".#o#.", ".#o#.", ".#o#.", ".#o#.", "#ooo#", "#ooo#", "#####"}},
+        {"concave arrow head",
+         {{0, 0}, {9, 4}, {0, 8}, {4, 4}},
+         {"##........", ".###......", "..#o##....", "...#oo##..", "....#ooo##", "...#oo##..", "..#o##....",
+          ".###......", "##........"}},
+        {"notched top",
+         {{0, 0}, {4, 4}, {8, 0}, {8, 6}, {0, 6}},
+         {"#.......#", "##.....##", "#o#...#o#", "#oo#.#oo#", "#ooo#ooo#", "#ooooooo#", "#########"}},
+        {"bow tie",
+         {{0, 0}, {8, 6}, {8, 0}, {0, 6}},
+         {"#.......#", "##.....##", "#o##.##o#", "#ooo#ooo#", "#oo#.#oo#", "###...###", "#.......#"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = static_cast<int>(c.expect[0].size()), h = static_cast<int>(c.expect.size());
+        HDC dc = Canvas(w, h);
+        EXPECT_TRUE(Polygon(dc, c.points.data(), static_cast<int16_t>(c.points.size())));
+        EXPECT_EQ(Pic(dc, w, h), c.expect);
+    }
 }
 
 TEST_F(GdiShapesTest, RectangleOutlinesInsideItsBoundsAndShrinksWithoutAPen) {
