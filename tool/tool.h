@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include <vector>
 
 namespace tool {

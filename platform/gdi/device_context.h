@@ -8,7 +8,7 @@
 
 #include "platform/core/geometry.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/win16.h"
 
 namespace plat::gdi {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/gdi/palette.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/win16.h"
 
 namespace plat::gdi {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/win16.h"
 
 namespace plat::text {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace plat::gdi::masked {
 

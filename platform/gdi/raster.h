@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace plat::raster {
 

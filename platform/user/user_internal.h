@@ -12,7 +12,7 @@
 #include "platform/backend/backend.h"
 #include "platform/core/geometry.h"
 #include "platform/core/handle_table.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/win16.h"
 
 namespace plat::user {

@@ -3,7 +3,7 @@
 // shows to SDL for a converting blit at each present.
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 struct SDL_Surface;
 

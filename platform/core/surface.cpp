@@ -1,4 +1,4 @@
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 #include <algorithm>
 #include <cstring>
