@@ -33,7 +33,7 @@ const char kHelp[] =
     "  --window            into a window of its own (the default)\n"
     "  --rows N            rows of dancers, 0 to 100\n"
     "  --delay MS          milliseconds between frames, 1 to 65535\n"
-    "  --background COLOR  background colour as 0xRRGGBB or #RRGGBB\n"
+    "  --background COLOR  background colour as 0xRRGGBB or #RRGGBB, six hex digits\n"
     "  --help, --version   print this text, or the version\n"
     "\n"
     "Options may start with one dash as well (-root). What is not given is read as the saver\n"
@@ -58,11 +58,12 @@ bool ParseWindowId(const std::string& text, unsigned long& out) {
     return true;
 }
 
-// "0xRRGGBB" or "#RRGGBB" (one to six digits) as the saver's colour, 0x00BBGGRR.
+// "0xRRGGBB" or "#RRGGBB", exactly six digits, as the saver's colour, 0x00BBGGRR. Fewer
+// digits are refused rather than guessed at: "#123" means 0x112233 to a web page.
 bool ParseColor(const std::string& text, COLORREF& out) {
     size_t skip = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 2 : text.rfind('#', 0) == 0 ? 1 : 0;
     std::string digits = text.substr(skip);
-    if (!skip || digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if (!skip || digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return false;
     unsigned long rgb = std::strtoul(digits.c_str(), nullptr, 16);
     out = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -78,13 +79,18 @@ int main(int argc, char** argv) {
     std::string windowId;
     long rows = -1, delay = -1;
     std::string background;
+    bool backgroundGiven = false;
     const std::vector<plat::CommandOption> table = {
         plat::FlagOption("root", root),
         plat::TextOption("window-id", windowId),
         plat::FlagOption("window", own),
         plat::NumberOption("rows", 0, 100, rows),
         plat::NumberOption("delay", 1, 65535, delay),
-        plat::TextOption("background", background),
+        {"background", true, [&](const std::string& v) {
+             background = v;
+             backgroundGiven = true;
+             return true;
+         }},
     };
     std::string error;
     switch (plat::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), table, true, error)) {
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
         }
     }
     COLORREF color = 0;
-    if (!background.empty() && !ParseColor(background, color))
+    if (backgroundGiven && !ParseColor(background, color))
         return UsageError("bad colour '" + background + "' for --background (0xRRGGBB or #RRGGBB)");
 
     // Whatever the caller left set, these signals end a display mode at once.
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
     if (rows >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Trelvos", std::to_string(rows));
     if (delay >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Refresh Speed", std::to_string(delay));
-    if (!background.empty()) {
+    if (backgroundGiven) {
         char text[16];
         std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(color));
         plat::profile::SetOverride(SaverTexts.sectionName, "Background Color", text);

@@ -103,11 +103,18 @@ e2e_expect_exit "$MODE_PID" 0 "the host window was destroyed"
 
 # Errors: one line each; bad values are usage errors (2), a missing window is not (1).
 e2e_usage_errors "$mode" "--rows 101" "--delay 0" "--delay=x" "--background red" "--background 0x1234567" \
+    "--background #12" "--background 0x12345" "--background #" "--background 0x" "--background 123456" \
+    "--background ##12345" "--background #12345g" "--background=#1234567" "--background=" \
     "--window-id 0" "--window-id zz" "--root --window" "--window --window-id 7" "--bogus"
 err=$(XSCREENSAVER_WINDOW=junk "$mode" --root 2>&1)
 [ $? = 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || e2e_fail "a bad XSCREENSAVER_WINDOW: $err"
 err=$("$mode" --window-id 0x1fffff0 2>&1)
 [ $? = 1 ] && printf '%s\n' "$err" | grep -q "no window 0x1fffff0" || e2e_fail "a missing window: $err"
+# Both spellings of a whole colour pass the options, and the missing window is the error.
+for color in '#A0b0C0' 0XA0B0C0; do
+    err=$("$mode" --background "$color" --window-id 0x1fffff0 2>&1)
+    [ $? = 1 ] || e2e_fail "--background $color was refused: $err"
+done
 # Its own window, for trying it, under a window manager: painted, kept on input, and closed
 # by the window manager's close request.
 . "$(dirname "${E2E_LIB:-$0}")/wm.sh"
