@@ -1,5 +1,5 @@
-// Finding, loading and locking the module's resources, its string table (LoadString), its
-// bitmaps as device bitmaps (LoadBitmap) and its dialog templates.
+// Finding, loading and locking the module's resources, its string table (LoadString) and
+// its dialog templates.
 #include "platform/kernel/resources.h"
 
 #include <cstring>
@@ -10,7 +10,6 @@
 #include "platform/core/faults.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/core/handle_table.h"
-#include "platform/gdi/gdi_internal.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/global_heap.h"
 #include "platform/kernel/kernel.h"
@@ -19,6 +18,7 @@ namespace plat::kernel {
 namespace {
 
 const ModuleResources* g_moduleOverride = nullptr;
+uint32_t g_moduleGeneration = 0;
 
 // FindResource hands out one stable handle per resource: the old API has no call that
 // would free it, so a fresh handle per call would only pile up.
@@ -64,24 +64,6 @@ bool ParseNumberName(const char* text, uint16_t& id) {
     return true;
 }
 
-// Where a packed DIB's pixels start and whether the resource holds all of them.
-bool LocateDibBits(const ResourceData& r, BITMAPINFOHEADER& header, uint32_t& bitsOffset) {
-    if (r.size < sizeof(BITMAPINFOHEADER)) return false;
-    std::memcpy(&header, r.data, sizeof header);
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > r.size) return false;
-    if (header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1 || header.biCompression != 0)
-        return false;
-    uint32_t bpp = header.biBitCount;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
-    uint64_t colors = header.biClrUsed ? header.biClrUsed : (bpp <= 8 ? 1u << bpp : 0u);
-    uint64_t rows = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    uint64_t stride = (static_cast<uint64_t>(header.biWidth) * bpp + 31) / 32 * 4;
-    uint64_t offset = header.biSize + colors * 4;
-    if (offset + stride * rows > r.size) return false;
-    bitsOffset = static_cast<uint32_t>(offset);
-    return true;
-}
-
 }  // namespace
 
 ResourceName::ResourceName(LPCSTR name) {
@@ -115,8 +97,10 @@ void ResetResourceHandles() { Handles().Clear(); }
 void UseModuleResources(const ModuleResources* module) {
     g_moduleOverride = module;
     ResetResourceHandles();
-    ResetIconCache();
+    ++g_moduleGeneration;
 }
+
+uint32_t ModuleGeneration() { return g_moduleGeneration; }
 
 size_t LiveLoadedResources() { return Globals().LiveReferenceCount(); }
 
@@ -180,22 +164,4 @@ int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size) {
         return static_cast<int16_t>(n);
     }
     return 0;
-}
-
-HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-    if (!IsModuleInstance(instance)) return 0;
-    const plat::ResourceData* resource = FindModuleResource(name, RT_BITMAP);
-    BITMAPINFOHEADER header;
-    uint32_t bitsOffset = 0;
-    if (!resource || !LocateDibBits(*resource, header, bitsOffset)) return 0;
-    // The GDI reads the header as a record, so it gets an aligned copy when the
-    // compiled-in bytes are not aligned for one.
-    const uint8_t* data = resource->data;
-    std::vector<uint32_t> aligned;
-    if (reinterpret_cast<uintptr_t>(data) % alignof(BITMAPINFOHEADER) != 0) {
-        aligned.resize((resource->size + 3) / 4);
-        std::memcpy(aligned.data(), data, resource->size);
-        data = reinterpret_cast<const uint8_t*>(aligned.data());
-    }
-    return plat::gdi::CreateBitmapFromDIB(reinterpret_cast<const BITMAPINFO*>(data), data + bitsOffset);
 }

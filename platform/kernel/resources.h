@@ -39,6 +39,8 @@ const ResourceData* FindModuleResource(LPCSTR name, LPCSTR type);
 
 // Resets of the kernel's resource state, for ResetForTests and for a change of module.
 void ResetResourceHandles();
-void ResetIconCache();
+// Changes whenever the module's resources are put in another's place, so that what was
+// made from the old ones (the windowing layer's icons) is known to be stale.
+uint32_t ModuleGeneration();
 
 }  // namespace plat::kernel

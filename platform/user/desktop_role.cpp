@@ -3,8 +3,8 @@
 // program's icon and where its caption is; and taking over moves the desktop made.
 
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/icon_images.h"
 #include "platform/kernel/resources.h"
+#include "platform/user/icon_images.h"
 #include "platform/user/user_internal.h"
 
 namespace plat::user {
@@ -19,7 +19,7 @@ const Surface& ProgramIcon() {
         Surface s;
         gdi::IconImage image;
         const ResourceData* r = kernel::FindModuleResource(MAKEINTRESOURCE(kProgramIcon), RT_ICON);
-        if (!r || !kernel::DecodeIconResource(r->data, r->size, image)) return s;
+        if (!r || !DecodeIconResource(r->data, r->size, image)) return s;
         s.Resize(image.width, image.height);
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {

@@ -7,6 +7,7 @@
 #include "platform/core/handle_ranges.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/user/controls/controls.h"
+#include "platform/user/icon_images.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
 
@@ -59,6 +60,7 @@ void Boot(std::unique_ptr<Backend> backend) {
 }
 
 void ResetForTests() {
+    ResetIconCache();
     UserState& s = State();
     s.windows.Clear();
     s.classes.clear();

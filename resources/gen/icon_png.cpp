@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/kernel/icon_images.h"
+#include "platform/user/icon_images.h"
 #include "resources/resource_bytes.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::gdi::IconImage icon;
-    if (!plat::kernel::DecodeIconResource(marivelle_res::kIcon100, marivelle_res::kIcon100Size, icon)) {
+    if (!plat::user::DecodeIconResource(marivelle_res::kIcon100, marivelle_res::kIcon100Size, icon)) {
         std::fprintf(stderr, "%s: icon 100 does not decode\n", argv[0]);
         return 1;
     }

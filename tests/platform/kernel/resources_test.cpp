@@ -298,13 +298,22 @@ TEST_F(KernelResources, DialogTemplatesAreFoundByNumber) {
 }
 
 TEST_F(KernelResources, ResetReleasesEverythingTheKernelMade) {
-    LoadIcon(kApp, MAKEINTRESOURCE(100));
-    LoadIcon(0, IDI_HAND);
     LoadResource(kApp, FindResource(kApp, "Sheet", RT_BITMAP));
-    size_t icons = plat::gdi::LiveIconCount();
     plat::kernel::ResetForTests();
-    EXPECT_EQ(plat::gdi::LiveIconCount(), icons - 2);
     EXPECT_EQ(plat::kernel::LiveGlobalBlocks(), 0u);
+}
+
+// The icons are made from the module's resources, so a change of module makes them stale:
+// the next load destroys them and makes its own afresh.
+TEST_F(KernelResources, IconsOfAModuleThatWasReplacedAreDestroyedAtTheNextLoad) {
+    HICON old = LoadIcon(kApp, MAKEINTRESOURCE(100));
+    ASSERT_NE(LoadIcon(0, IDI_HAND), 0);
+    size_t made = plat::gdi::LiveIconCount();
+    plat::kernel::UseModuleResources(&fixture_.module);
+    HICON fresh = LoadIcon(kApp, MAKEINTRESOURCE(100));
+    EXPECT_NE(fresh, 0);
+    EXPECT_EQ(plat::gdi::LiveIconCount(), made - 1);
+    EXPECT_TRUE(plat::gdi::GetIconImage(old) == nullptr || old == fresh);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Icon images the kernel hands to the GDI: decoded from the module's icon resources, or
+// Icon images the windowing layer hands to the GDI: decoded from the module's icon resources, or
 // drawn in code for the system's own icons and cursors.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "platform/gdi/gdi_internal.h"
 
-namespace plat::kernel {
+namespace plat::user {
 
 // An icon resource: a BITMAPINFOHEADER whose height counts both images, a colour table,
 // the colour rows and then the 1-bit mask rows (1 = transparent), both bottom-up with rows
@@ -27,4 +27,7 @@ constexpr int kSystemImageSize = 32;
 // A 32 by 32 image of the kind; transparent pixels are black in the colour image.
 gdi::IconImage DrawSystemImage(SystemImage kind);
 
-}  // namespace plat::kernel
+// Destroys the icons LoadIcon and LoadCursor made and forgets them.
+void ResetIconCache();
+
+}  // namespace plat::user

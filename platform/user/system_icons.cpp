@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/kernel/icon_images.h"
+#include "platform/user/icon_images.h"
 
-namespace plat::kernel {
+namespace plat::user {
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
@@ -253,4 +253,4 @@ gdi::IconImage DrawSystemImage(SystemImage kind) {
     return c.Take();
 }
 
-}  // namespace plat::kernel
+}  // namespace plat::user

@@ -1,13 +1,19 @@
-// LoadIcon and LoadCursor: the module's icons decoded from their resources, the system's
-// drawn in code, each made into a GDI icon once and handed out again on every later load.
+// LoadIcon, LoadCursor and LoadBitmap: the module's images made into GDI objects. Icons are
+// decoded from their resources or, for the system's own, drawn in code, each made into a GDI
+// icon once and handed out again on every later load; bitmaps become device bitmaps.
 #include <cstring>
 #include <map>
+#include <vector>
 
-#include "platform/kernel/icon_images.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/kernel/resources.h"
+#include "platform/user/icon_images.h"
 
-namespace plat::kernel {
+namespace plat::user {
 namespace {
+
+using kernel::FindModuleResource;
+using kernel::IsModuleInstance;
 
 // A cached icon with the image the GDI held for it, so that a handle the GDI has since
 // dropped, or reused after a reset of its own, is recognised as no longer ours.
@@ -20,10 +26,20 @@ struct CachedIcon {
 struct IconCache {
     std::map<const ResourceData*, CachedIcon> module;
     std::map<SystemImage, CachedIcon> system;
+    uint32_t moduleGeneration = 0;  // the module the icons were made from
 };
 
-IconCache& Cache() {
+IconCache& TheCache() {
     static IconCache cache;
+    return cache;
+}
+
+IconCache& Cache() {
+    IconCache& cache = TheCache();
+    if (cache.moduleGeneration != kernel::ModuleGeneration()) {
+        ResetIconCache();
+        cache.moduleGeneration = kernel::ModuleGeneration();
+    }
     return cache;
 }
 
@@ -53,6 +69,24 @@ constexpr SystemName kSystemNames[] = {
     {false, 32516, SystemImage::Asterisk},    {true, 32512, SystemImage::ArrowCursor},
     {true, 32513, SystemImage::IBeamCursor},
 };
+
+// Where a packed DIB's pixels start and whether the resource holds all of them.
+bool LocateDibBits(const ResourceData& r, BITMAPINFOHEADER& header, uint32_t& bitsOffset) {
+    if (r.size < sizeof(BITMAPINFOHEADER)) return false;
+    std::memcpy(&header, r.data, sizeof header);
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > r.size) return false;
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1 || header.biCompression != 0)
+        return false;
+    uint32_t bpp = header.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+    uint64_t colors = header.biClrUsed ? header.biClrUsed : (bpp <= 8 ? 1u << bpp : 0u);
+    uint64_t rows = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+    uint64_t stride = (static_cast<uint64_t>(header.biWidth) * bpp + 31) / 32 * 4;
+    uint64_t offset = header.biSize + colors * 4;
+    if (offset + stride * rows > r.size) return false;
+    bitsOffset = static_cast<uint32_t>(offset);
+    return true;
+}
 
 HICON LoadSystemImage(LPCSTR name, bool cursor) {
     if (!IS_INTRESOURCE(name)) return 0;
@@ -114,7 +148,7 @@ bool DecodeIconResource(const uint8_t* data, uint32_t size, gdi::IconImage& out)
 }
 
 void ResetIconCache() {
-    IconCache& cache = Cache();
+    IconCache& cache = TheCache();
     for (auto& [resource, icon] : cache.module)
         if (icon.StillOurs()) gdi::DestroyIconObject(icon.handle);
     for (auto& [kind, icon] : cache.system)
@@ -123,9 +157,9 @@ void ResetIconCache() {
     cache.system.clear();
 }
 
-}  // namespace plat::kernel
+}  // namespace plat::user
 
-using namespace plat::kernel;
+using namespace plat::user;
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (instance == 0) return LoadSystemImage(name, false);
@@ -142,4 +176,22 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     // The module has no cursors of its own; the system's two are icon objects of their shape.
     return instance == 0 ? LoadSystemImage(name, true) : 0;
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    if (!plat::kernel::IsModuleInstance(instance)) return 0;
+    const plat::ResourceData* resource = plat::kernel::FindModuleResource(name, RT_BITMAP);
+    BITMAPINFOHEADER header;
+    uint32_t bitsOffset = 0;
+    if (!resource || !LocateDibBits(*resource, header, bitsOffset)) return 0;
+    // The GDI reads the header as a record, so it gets an aligned copy when the
+    // compiled-in bytes are not aligned for one.
+    const uint8_t* data = resource->data;
+    std::vector<uint32_t> aligned;
+    if (reinterpret_cast<uintptr_t>(data) % alignof(BITMAPINFOHEADER) != 0) {
+        aligned.resize((resource->size + 3) / 4);
+        std::memcpy(aligned.data(), data, resource->size);
+        data = reinterpret_cast<const uint8_t*>(aligned.data());
+    }
+    return plat::gdi::CreateBitmapFromDIB(reinterpret_cast<const BITMAPINFO*>(data), data + bitsOffset);
 }
