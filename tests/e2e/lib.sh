@@ -7,7 +7,6 @@
 E2E_PIDS=()     # processes to stop at exit (Xvfb and whatever e2e_start ran)
 E2E_DIRS=()     # temporary directories to remove at exit
 E2E_XVFB_PID=
-E2E_LOCK=
 
 e2e_cleanup() {
     local i pid n
@@ -23,8 +22,6 @@ e2e_cleanup() {
     E2E_PIDS=()
     if [ ${#E2E_DIRS[@]} -gt 0 ]; then rm -rf "${E2E_DIRS[@]}"; fi
     E2E_DIRS=()
-    if [ -n "$E2E_LOCK" ]; then rm -rf "$E2E_LOCK"; fi
-    E2E_LOCK=
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT
@@ -35,7 +32,7 @@ e2e_fail() {
     exit 1
 }
 
-# e2e_start_xvfb WxH: starts Xvfb on a free display among :90-:99 and exports DISPLAY.
+# e2e_start_xvfb WxH: starts Xvfb on a display it finds free itself and exports DISPLAY.
 e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}"; }
 
 # e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
@@ -83,51 +80,39 @@ EndSection
 CONF
 }
 
+# The server picks its display itself (-displayfd): it takes a number only when it could bind
+# both its socket file and its abstract socket, so it never shares one with a server this
+# machine cannot see in /tmp (another container on the same network, say), which a number
+# chosen here by looking at /tmp could. It writes the number once it accepts connections.
 _e2e_start_x() {
-    local kind=$1 size=$2 n lock
-    for n in 90 91 92 93 94 95 96 97 98 99; do
-        lock=/tmp/.marivelle-e2e-$n.lock
-        # mkdir is atomic: of two tests reaching for the same number, one gets it. A lock
-        # whose owner died is taken over.
-        if ! mkdir "$lock" 2>/dev/null; then
-            local owner
-            owner=$(cat "$lock/pid" 2>/dev/null)
-            if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
-            rm -rf "$lock"
-            mkdir "$lock" 2>/dev/null || continue
+    local kind=$1 size=$2 dir steps=100
+    dir=$(mktemp -d /tmp/marivelle-x.XXXXXX)
+    E2E_DIRS+=("$dir")
+    if [ "$kind" = xorg ]; then
+        _e2e_xorg_conf "$dir/xorg.conf" "$size"
+        Xorg -displayfd 3 -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -noreset -nolisten tcp -novtswitch \
+            -sharevts 3>"$dir/display" >/dev/null 2>&1 &
+        steps=300
+    else
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+    fi
+    local pid=$! i=0 n=
+    while [ $i -lt $steps ]; do
+        _e2e_running "$pid" || break
+        read -r n 2>/dev/null <"$dir/display" || n=
+        if [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+            E2E_XVFB_PID=$pid
+            E2E_PIDS+=("$pid")
+            export DISPLAY=":$n"
+            return 0
         fi
-        echo $$ >"$lock/pid"
-        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-            rm -rf "$lock"
-            continue
-        fi
-        local steps=100
-        if [ "$kind" = xorg ]; then
-            _e2e_xorg_conf "$lock/xorg.conf" "$size"
-            Xorg ":$n" -config "$lock/xorg.conf" -logfile "$lock/xorg.log" -noreset -nolisten tcp -novtswitch \
-                -sharevts >/dev/null 2>&1 &
-            steps=300
-        else
-            Xvfb ":$n" -screen 0 "${size}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
-        fi
-        local pid=$! i=0
-        while [ $i -lt $steps ]; do
-            if ! kill -0 "$pid" 2>/dev/null; then break; fi
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                E2E_XVFB_PID=$pid
-                E2E_PIDS+=("$pid")
-                E2E_LOCK=$lock
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.05
-            i=$((i + 1))
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        rm -rf "$lock"
+        sleep 0.05
+        i=$((i + 1))
     done
-    e2e_fail "no free X display among :90-:99"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    [ "$kind" = xorg ] && tail -5 "$dir/xorg.log" >&2
+    e2e_fail "the X server ($kind) did not start"
 }
 
 # e2e_kill_xvfb: kills the X server as a crash would (SIGKILL) and removes what it leaves
@@ -138,8 +123,6 @@ e2e_kill_xvfb() {
     wait "$E2E_XVFB_PID" 2>/dev/null
     local n=${DISPLAY#:}
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    [ -n "$E2E_LOCK" ] && rm -rf "$E2E_LOCK"
-    E2E_LOCK=
     E2E_XVFB_PID=
 }
 

@@ -7,8 +7,12 @@ set -u
 e2e_fresh_windir
 e2e_profile
 err=$(mktemp) && E2E_DIRS+=("$err")
-# No display named, and one named that does not exist.
-for how in "-u DISPLAY" "DISPLAY=:59"; do
+# No display named, and one whose server has gone (the number the server itself chose, so no
+# other server is guessed into).
+e2e_start_xvfb 640x480
+gone=$DISPLAY
+e2e_kill_xvfb
+for how in "-u DISPLAY" "DISPLAY=$gone"; do
     rc=0
     env -u WAYLAND_DISPLAY $how timeout 10 "$MARIVELLE_BIN" /s 2>"$err" || rc=$?
     [ "$rc" = 0 ] || e2e_fail "without a display ($how) the saver exited with $rc"
