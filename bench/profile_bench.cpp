@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win16.h"
 #include "settings/settings.h"
@@ -54,7 +54,7 @@ private:
 
 void BM_ReadSaverSettings(benchmark::State& state) {
     ProfileDir dir(static_cast<Shape>(state.range(0)));
-    plat::BootHeadless(64, 64);
+    plat::BootHeadless(64, 64, SaverModule());
     AppInstance = plat::ranges::kInstanceHandle;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
     LoadSaverTexts();

@@ -11,7 +11,7 @@ set(MARIVELLE_XSCREENSAVER_CONFIGDIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/conf
 # Icon 100 as the theme's PNG files, drawn from the module's own resource at build time, at
 # whole multiples of its 32 pixels so it stays crisp.
 add_executable(icon_png resources/gen/icon_png.cpp)
-target_link_libraries(icon_png PRIVATE "$<LINK_GROUP:RESCAN,saver,platform>" PkgConfig::PNG)
+target_link_libraries(icon_png PRIVATE saver PkgConfig::PNG)
 set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(PACKAGE_FILES)
 foreach(scale 1 2 4)

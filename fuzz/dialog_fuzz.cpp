@@ -12,9 +12,9 @@
 
 #include "config/configure.h"
 #include "password/change_password.h"
-#include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
+#include "platform/core/handle_ranges.h"
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -149,7 +149,7 @@ void Setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup();
-    plat::BootHeadless(640, 480);
+    plat::BootHeadless(640, 480, SaverModule());
     AppInstance = plat::ranges::kInstanceHandle;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
     LoadSaverTexts();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
 #include "platform/win16.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The saver module's resources as compiled-in data: its description, the sprite sheets and
 // icon (drawn at build time), the string table, and the four dialog templates.
+#include "resources/resources.h"
+
 #include <iterator>
 
-#include "platform/kernel/module.h"
 #include "resources/resource_bytes.h"
 
 namespace {
@@ -130,7 +131,7 @@ const DialogTemplate kDialogs[] = {
 
 }  // namespace
 
-const plat::ModuleResources plat::g_ModuleResources = {
+const plat::ModuleResources SaverResources = {
     "SCRNSAVE :Marivelle", kResources, std::size(kResources), kStrings, std::size(kStrings),
     kDialogs,              std::size(kDialogs),
 };

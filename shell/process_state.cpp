@@ -1,11 +1,12 @@
-// The module's process-wide state put back to what a new process starts with. The
-// platform calls this whenever it boots afresh, so a tool or test that runs the saver more
-// than once in one process never carries a pointer into memory the last run freed.
+// The module's process-wide state put back to what a new process starts with, and the
+// module as the platform is handed it. The platform resets the module whenever it boots
+// afresh, so a tool or test that runs the saver more than once in one process never carries
+// a pointer into memory the last run freed.
 
 #include "animation/animation.h"
 #include "password/change_password.h"
 #include "password/wake_prompt.h"
-#include "platform/core/platform.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 
@@ -34,4 +35,9 @@ void ResetModuleState() {
     InvalidNoticeUp = 0;
     InvalidNoticeDismissed = 0;
     HelpStarted = 0;
+}
+
+const plat::Module& SaverModule() {
+    static const plat::Module module{&WinMain, &ResetModuleState, &SaverResources};
+    return module;
 }

@@ -2,6 +2,7 @@
 // close gate, and the F1 help hook.
 #pragma once
 
+#include "platform/kernel/module.h"
 #include "platform/win16.h"
 
 // Set by the entry point before anything else; read by every part that loads resources.
@@ -22,3 +23,8 @@ WORD RegisterConfigClasses(HINSTANCE instance);
 WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
 LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int16_t code, WPARAM wParam, LPARAM lParam);
+
+// The saver as a program hands it to the platform: WinMain, ResetModuleState and its resources.
+const plat::Module& SaverModule();
+// The module's process-wide state back to what a new process starts with.
+void ResetModuleState();

@@ -12,8 +12,9 @@
 #include "animation/animation.h"
 #include "password/wake_prompt.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
+#include "platform/core/calendar.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 
@@ -27,7 +28,7 @@ protected:
     }
 
     void Boot(int width, int height) {
-        backend_ = &plat::BootHeadless(width, height);
+        backend_ = &plat::BootHeadless(width, height, SaverModule());
         backend_->SetWarpReportsMotion(false);
         plat::SetCalendarClock(1000);
         if (windir_.empty()) {

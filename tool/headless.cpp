@@ -7,8 +7,9 @@
 
 #include "animation/animation.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
+#include "platform/core/calendar.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/main/command_line.h"
 #include "platform/profile/profile.h"
 #include "platform/user/user_internal.h"
@@ -33,7 +34,7 @@ bool ParseInt(const std::string& text, long minValue, long maxValue, long& out) 
 }
 
 bool StartSaverHeadless(const Size& size, int rows, long clockSeconds, bool preRoll) {
-    plat::BootHeadless(size.width, size.height);
+    plat::BootHeadless(size.width, size.height, SaverModule());
     plat::SetCalendarClock(static_cast<DWORD>(clockSeconds));
     AppInstance = plat::ranges::kInstanceHandle;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);

@@ -15,7 +15,7 @@
 #include "password/scrambler.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/image_io.h"
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
 #include "platform/kernel/codepage.h"
 #include "platform/main/program_info.h"
 #include "platform/profile/profile.h"
@@ -77,7 +77,7 @@ struct Options {
 
 int CmdSettings(const std::vector<std::string>& args) {
     if (int rc; !tool::ParseOptions(args, {}, rc)) return rc;
-    plat::BootHeadless(640, 480);
+    plat::BootHeadless(640, 480, SaverModule());
     AppInstance = 0x8001;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
     LoadSaverTexts();
@@ -176,7 +176,7 @@ int CmdScramble(const std::vector<std::string>& args) {
         std::fprintf(stderr, "marivelle-tool: a password has at most 20 characters\n");
         return tool::kUsageError;
     }
-    plat::BootHeadless(64, 64);
+    plat::BootHeadless(64, 64, SaverModule());
     char buffer[21] = {};
     std::memcpy(buffer, ansi.data(), ansi.size());
     ScramblePassword(buffer);

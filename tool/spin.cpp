@@ -8,7 +8,8 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/image_io.h"
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
+#include "shell/shell.h"
 #include "tests/config/spin_dialog.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -63,7 +64,7 @@ int RunSpin(const std::vector<std::string>& args) {
     const std::vector<Option> table = {TextValue("out", out), Flag("pressed", g_shot.pressed)};
     if (int rc; !ParseOptions(args, table, rc)) return rc;
     if (out.empty()) return UsageError("spin needs --out");
-    g_shot.backend = &plat::BootHeadless(320, 160);
+    g_shot.backend = &plat::BootHeadless(320, 160, SaverModule());
     spin_dialog::Use();
     spin_dialog::OnInit = [](HWND dlg) {
         if (g_shot.pressed) PressLargeUpperHalf(dlg);

@@ -1,8 +1,7 @@
 // The calendar clock of the run-time library, which tools can set to a fixed reading.
+#include "platform/core/calendar.h"
 
 #include <ctime>
-
-#include "platform/core/platform.h"
 
 namespace plat {
 namespace {

@@ -9,8 +9,8 @@
 
 namespace plat::kernel {
 
-// Frees every block, instance, resource handle and cached icon, and goes back to the
-// linked-in module's resources. Fault plans are left alone (see ClearFaults).
+// Frees every block, instance and resource handle, and goes back to the booted module's
+// resources. Fault plans are left alone (see ClearFaults).
 void ResetForTests();
 
 size_t LiveGlobalBlocks();      // loaded resources included
@@ -19,8 +19,10 @@ size_t LiveProcInstances();     // all procedures together
 size_t LiveProcInstances(FARPROC proc);
 size_t LiveLoadedResources();   // resource data loaded and not yet freed
 
-// Resources come from `module` instead of g_ModuleResources until called with null. Handles
-// found in the previous table become stale.
+// The booted module's resources (null: none). Boot sets them after ResetForTests.
+void SetModuleResources(const ModuleResources* module);
+// Resources come from `module` instead of the booted module's until called with null.
+// Handles found in the previous table become stale.
 void UseModuleResources(const ModuleResources* module);
 
 }  // namespace plat::kernel

@@ -1,5 +1,6 @@
-// The module's resources, as the module (resources/) supplies them: binary resources by
-// type and name, the string table and the dialog templates, all compiled-in data.
+// The module as a program hands it to the platform: its entry point, its reset and its
+// resources (binary resources by type and name, the string table and the dialog templates,
+// all compiled-in data).
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,13 @@ struct ModuleResources {
     size_t dialogCount;
 };
 
-// Defined by the module that is linked in.
-extern const ModuleResources g_ModuleResources;
+// What a program hands the platform to run (see Boot): the module's entry point, the step
+// that puts its process-wide state back to what a new process starts with, and its resources.
+struct Module {
+    int16_t (*entry)(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int16_t show) = nullptr;
+    void (*reset)() = nullptr;
+    const ModuleResources* resources = nullptr;
+};
 
 // The module's dialog template, or null.
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, LPCSTR name);

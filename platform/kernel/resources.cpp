@@ -17,6 +17,8 @@
 namespace plat::kernel {
 namespace {
 
+const ModuleResources kNoResources{};
+const ModuleResources* g_module = &kNoResources;
 const ModuleResources* g_moduleOverride = nullptr;
 uint32_t g_moduleGeneration = 0;
 
@@ -76,7 +78,7 @@ ResourceName::ResourceName(LPCSTR name) {
     }
 }
 
-const ModuleResources& CurrentModule() { return g_moduleOverride ? *g_moduleOverride : g_ModuleResources; }
+const ModuleResources& CurrentModule() { return g_moduleOverride ? *g_moduleOverride : *g_module; }
 
 bool IsModuleInstance(HINSTANCE instance) {
     return instance == ranges::kInstanceHandle || instance == ranges::kPreviousInstanceHandle;
@@ -98,6 +100,11 @@ void UseModuleResources(const ModuleResources* module) {
     g_moduleOverride = module;
     ResetResourceHandles();
     ++g_moduleGeneration;
+}
+
+void SetModuleResources(const ModuleResources* module) {
+    g_module = module ? module : &kNoResources;
+    UseModuleResources(nullptr);
 }
 
 uint32_t ModuleGeneration() { return g_moduleGeneration; }

@@ -30,7 +30,7 @@ private:
     std::string text_;  // upper-cased by the code page
 };
 
-// The module in use: g_ModuleResources unless a test has put another in its place.
+// The module in use: the booted module's resources unless a test has put others in their place.
 const ModuleResources& CurrentModule();
 // Instance handles that name this module; any other is foreign and finds nothing.
 bool IsModuleInstance(HINSTANCE instance);

@@ -12,9 +12,10 @@
 
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
 #include "platform/main/program_info.h"
 #include "platform/user/user.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     }
     uint64_t startMs = backend->NowMs();
     auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count();
-    plat::Boot(std::move(backend));
+    plat::Boot(std::move(backend), SaverModule());
     int16_t code = plat::RunModule(cmd, previous);
     // Figures for measuring the saver, on request.
     if (std::getenv("MARIVELLE_STATS")) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/backend/sdl/host_window_backend.h"
+#include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/main/command_line.h"
 #include "platform/main/program_info.h"
 #include "platform/profile/profile.h"
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marivelle-xscreensaver: %s\n", error.c_str());
         return 1;
     }
-    plat::Boot(std::move(backend));
+    plat::Boot(std::move(backend), SaverModule());
 
     AppInstance = plat::ranges::kInstanceHandle;
     LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/calendar.h"
 #include "platform/core/faults.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/kernel/kernel.h"

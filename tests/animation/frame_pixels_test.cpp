@@ -6,6 +6,7 @@
 #include <string>
 
 #include "password/scrambler.h"
+#include "platform/core/calendar.h"
 #include "platform/gdi/gdi_internal.h"
 #include "tests/saver_fixture.h"
 

@@ -12,6 +12,7 @@
 
 #include "platform/kernel/module.h"
 #include "resources/resource_bytes.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(Icon100, TransparentPixelsCarryNoColour) {
 // ---------------------------------------------------------------------------------------
 
 const plat::ResourceData* FindModuleResource(LPCSTR type, LPCSTR name) {
-    const plat::ModuleResources& m = plat::g_ModuleResources;
+    const plat::ModuleResources& m = SaverResources;
     for (size_t i = 0; i < m.resourceCount; ++i) {
         const plat::ResourceData& r = m.resources[i];
         if (r.type != type) continue;
@@ -250,7 +251,7 @@ const plat::ResourceData* FindModuleResource(LPCSTR type, LPCSTR name) {
 }
 
 TEST(ModuleResources, DescriptionAndBinaryResources) {
-    EXPECT_STREQ(plat::g_ModuleResources.description, "SCRNSAVE :Marivelle");
+    EXPECT_STREQ(SaverResources.description, "SCRNSAVE :Marivelle");
     for (const NamedSheet& s : kSheets) {
         const plat::ResourceData* r = FindModuleResource(RT_BITMAP, s.name);
         ASSERT_NE(r, nullptr) << s.name;
@@ -261,7 +262,7 @@ TEST(ModuleResources, DescriptionAndBinaryResources) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->data, res::kIcon100);
     EXPECT_EQ(icon->size, res::kIcon100Size);
-    EXPECT_EQ(plat::g_ModuleResources.resourceCount, 6u);
+    EXPECT_EQ(SaverResources.resourceCount, 6u);
 }
 
 // Each text must fit the buffer the saver loads it into, or it would be cut.
@@ -290,7 +291,7 @@ TEST(ModuleResources, StringTable) {
          "letters, digits and symbols of Western European languages.",
          255},
     };
-    const plat::ModuleResources& m = plat::g_ModuleResources;
+    const plat::ModuleResources& m = SaverResources;
     ASSERT_EQ(m.stringCount, std::size(cases));
     for (const Case& c : cases) {
         const plat::StringEntry* found = nullptr;
@@ -310,7 +311,7 @@ TEST(ModuleResources, StringTable) {
 // ---------------------------------------------------------------------------------------
 
 const plat::DialogTemplate* FindDialog(uint16_t id) {
-    const plat::ModuleResources& m = plat::g_ModuleResources;
+    const plat::ModuleResources& m = SaverResources;
     for (size_t i = 0; i < m.dialogCount; ++i)
         if (m.dialogs[i].id == id) return &m.dialogs[i];
     return nullptr;
@@ -343,7 +344,7 @@ TEST(DialogTemplates, FramesAndItemOrder) {
         {2003, kPasswordDialogStyle | WS_VISIBLE, 34, 32, 439, 170, "Marivelle", 8, "Helv",
          {101, 300, 303, 108, 109, 1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, 302, -1}},
     };
-    ASSERT_EQ(plat::g_ModuleResources.dialogCount, std::size(cases));
+    ASSERT_EQ(SaverResources.dialogCount, std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const plat::DialogTemplate* t = FindDialog(c.id);

@@ -7,6 +7,7 @@
 
 #include "platform/core/handle_ranges.h"
 #include "platform/kernel/kernel.h"
+#include "resources/resources.h"
 #include "shell/shell.h"
 #include "tests/platform/profile/profile_fixture.h"
 
@@ -16,6 +17,7 @@ class Settings : public profile_test::ProfileTest {
 protected:
     void SetUp() override {
         ProfileTest::SetUp();
+        plat::kernel::SetModuleResources(&SaverResources);
         savedInstance_ = AppInstance;
         AppInstance = plat::ranges::kInstanceHandle;
         // As the entry point does before any mode runs.

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/core/platform.h"
 #include "platform/user/user.h"
 
 namespace {

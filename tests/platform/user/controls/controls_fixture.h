@@ -13,11 +13,12 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/image_io.h"
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
 #include "platform/win16.h"
+#include "resources/resources.h"
 
 namespace controls_test {
 
@@ -76,7 +77,8 @@ protected:
     static constexpr COLORREF kFace = RGB(192, 192, 192), kShadow = RGB(128, 128, 128);
 
     void SetUp() override {
-        backend_ = &plat::BootHeadless(kScreenW, kScreenH);
+        // The saver's resources stand in for a real module's: its icon and dialogs.
+        backend_ = &plat::BootHeadless(kScreenW, kScreenH, plat::Module{.resources = &SaverResources});
         Log() = ParentLog{};
         WNDCLASS wc{};
         wc.lpfnWndProc = &ParentProc;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/boot/boot.h"
 #include "platform/core/faults.h"
-#include "platform/core/platform.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
+#include "resources/resources.h"
 
 namespace dialog_test {
 
@@ -66,7 +67,8 @@ private:
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend_ = &plat::BootHeadless(640, 480);
+        // The saver's resources stand in for a real module's: its icon and dialogs.
+        backend_ = &plat::BootHeadless(640, 480, plat::Module{.resources = &SaverResources});
         backend_->SetWarpReportsMotion(false);
     }
     void TearDown() override {

@@ -1,4 +1,4 @@
-#include "platform/core/platform.h"
+#include "platform/boot/boot.h"
 
 #include <vector>
 
@@ -12,29 +12,36 @@
 
 namespace plat {
 
-void Boot(std::unique_ptr<Backend> backend) {
+namespace {
+Module g_module;
+}  // namespace
+
+void Boot(std::unique_ptr<Backend> backend, const Module& module) {
+    g_module = module;
     ClearFaults();
     SetActiveBackend(std::move(backend));
     user::ResetForTests();
     gdi::ResetForTests();
     kernel::ResetForTests();
+    kernel::SetModuleResources(module.resources);
     profile::ClearOverrides();
     user::ResetForTests();  // again, so the built-in classes find a fresh GDI
-    ResetModuleState();
+    if (module.reset) module.reset();
 }
 
-HeadlessBackend& BootHeadless(int width, int height) {
+HeadlessBackend& BootHeadless(int width, int height, const Module& module) {
     auto b = std::make_unique<HeadlessBackend>(width, height);
     HeadlessBackend& ref = *b;
-    Boot(std::move(b));
+    Boot(std::move(b), module);
     return ref;
 }
 
 int16_t RunModule(const std::string& commandLine, bool previousInstanceRuns) {
+    if (!g_module.entry) return 0;
     std::vector<char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(0);
-    return WinMain(ranges::kInstanceHandle, previousInstanceRuns ? ranges::kPreviousInstanceHandle : 0, cmd.data(),
-                   SW_SHOWNORMAL);
+    return g_module.entry(ranges::kInstanceHandle, previousInstanceRuns ? ranges::kPreviousInstanceHandle : 0,
+                          cmd.data(), SW_SHOWNORMAL);
 }
 
 }  // namespace plat
