@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/profile/profile.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win16.h"
 
@@ -29,6 +30,8 @@ std::string WindowsDir() {
             if (!::mkdtemp(g_windowsDir)) __builtin_trap();
         }
         ::setenv("MARIVELLE_WINDIR", g_windowsDir, 1);
+        // Refused writes are expected here by the million; the checks below look at them.
+        plat::profile::ReportWriteFailures(false);
         std::atexit(RemoveWindowsDir);
         return true;
     }();

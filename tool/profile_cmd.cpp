@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kernel/codepage.h"
+#include "platform/profile/profile.h"
 #include "platform/win16.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -35,8 +36,12 @@ int ProfileGet(const std::string& section, const std::string& key) {
 }
 
 int ProfileSet(const std::string& section, const std::string& key, const std::string& value) {
+    // The line below says what was being written as well as why it failed.
+    plat::profile::ReportWriteFailures(false);
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), kProfile)) {
-        std::fprintf(stderr, "marivelle-tool: could not write [%s] %s to %s\n", section.c_str(), key.c_str(), kProfile);
+        plat::profile::WriteFailure failure = plat::profile::LastWriteFailure();
+        std::fprintf(stderr, "marivelle-tool: could not write [%s] %s to %s: %s\n", section.c_str(), key.c_str(),
+                     failure.file.empty() ? kProfile : failure.file.c_str(), failure.reason.c_str());
         return 1;
     }
     return 0;

@@ -12,6 +12,18 @@ namespace plat::profile {
 // directory can be found.
 std::string WindowsDirectory();
 
+// Why the latest profile write of this thread failed: the file (the full path where it is
+// known) and the reason as one phrase, such as "No space left on device" or a symbolic link
+// that was not followed. Empty after a write that succeeded.
+struct WriteFailure {
+    std::string file;
+    std::string reason;
+};
+WriteFailure LastWriteFailure();
+// A failed write is told on standard error, one line naming the file and the reason, unless
+// the program tells it itself (off).
+void ReportWriteFailures(bool on);
+
 // Reads of this section and key, in any profile file, return `value` before looking at the
 // file. Writes still go to the file.
 void SetOverride(std::string_view section, std::string_view key, std::string_view value);

@@ -1,6 +1,8 @@
 // The old profile calls: thin wrappers over ProfileFile and the profile store, plus the
 // overrides that tools use. Reads never fail; whatever is missing gives the default.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -44,9 +46,7 @@ std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
     if (!section || !key) return std::nullopt;
     if (std::optional<std::string> forced = FindOverride(section, key)) return forced;
     if (!file) return std::nullopt;
-    std::optional<std::string> path = ProfilePath(file);
-    if (!path) return std::nullopt;
-    return ProfileFile(ReadProfileText(*path)).Find(section, key);
+    return ProfileFile(ReadProfileText(file)).Find(section, key);
 }
 
 // A decimal whole number with an optional leading minus, up to the first other character,
@@ -123,6 +123,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             }
             return profile.Set(section, key, value);
         });
+        if (!done && plat::profile::ReportingWriteFailures()) {
+            plat::profile::WriteFailure failure = plat::profile::LastWriteFailure();
+            std::fprintf(stderr, "%s: could not write %s: %s\n", program_invocation_short_name, failure.file.c_str(),
+                         failure.reason.c_str());
+        }
         return done ? TRUE : FALSE;
     } catch (...) {
         return FALSE;

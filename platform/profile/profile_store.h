@@ -20,13 +20,18 @@ inline constexpr size_t kMaxProfileBytes = 1u << 20;
 // that is empty, holds a directory separator or "..", or when no directory can be found.
 std::optional<std::string> ProfilePath(std::string_view name);
 
-// The file's text, at most kMaxProfileBytes of it; empty when it is missing, unreadable or
-// not a regular file.
-std::string ReadProfileText(const std::string& path);
+// The text of the bare profile name, at most kMaxProfileBytes of it; empty when it is
+// missing, unreadable, not a regular file, or a symbolic link that may not be followed
+// (which is told once on standard error).
+std::string ReadProfileText(std::string_view name);
 
 // Runs `edit` on the file's current text while holding the file's lock, and replaces the
 // file with the result through a synced temporary file and a rename. False, with the old
-// file left as it was, when the name is refused, `edit` refuses, or any step fails.
+// file left as it was and the reason kept for LastWriteFailure, when the name is refused,
+// `edit` refuses, or any step fails.
 bool UpdateProfile(std::string_view name, const std::function<bool(ProfileFile&)>& edit);
+
+// Whether failed writes are told on standard error (ReportWriteFailures).
+bool ReportingWriteFailures();
 
 }  // namespace plat::profile

@@ -67,7 +67,7 @@ TEST_F(SilentFailures, ANoticeThatCannotBeMadeEndsThePromptWithNo) {
     EXPECT_EQ(plat::kernel::LiveProcInstances(), 0u);
 }
 
-TEST_F(SilentFailures, FailedProfileWritesEndTheDialogsAsUsualAndShowNothing) {
+TEST_F(SilentFailures, FailedProfileWritesEndTheDialogsAsUsualAndShowNothingButSayWhy) {
     const std::string before = "[ScreenSaver.Marivelle]\nTrelvos=3\n";
     const struct {
         const char* name;
@@ -95,9 +95,14 @@ TEST_F(SilentFailures, FailedProfileWritesEndTheDialogsAsUsualAndShowNothing) {
                        },
                        [&] { Key(VK_RETURN); },
                        [&] { dialogsAfterAnswer = plat::user::LiveWindowCount(); }});
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(DialogBox(AppInstance, MAKEINTRESOURCE(c.dialog), 0, c.proc), 1) << c.name;
+        std::string said = ::testing::internal::GetCapturedStderr();
         driver_.Stop();
         plat::ClearFaults();
+        // Nothing on the screen, but the reason reaches standard error, one line per write.
+        EXPECT_NE(said.find("could not write "), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(said.find("control.ini: No space left on device\n"), std::string::npos) << c.name << ": " << said;
         EXPECT_EQ(dialogsAfterAnswer, 0u) << c.name << ": a message came, or the dialog stayed";
         EXPECT_FALSE(driver_.TimedOut()) << c.name;
         EXPECT_EQ(FileText(), before) << c.name;

@@ -1,6 +1,7 @@
 // Profile writes under hostile conditions: writers of `marivelle-tool profile set` killed
 // at random moments while a second process writes other keys, and a full disk, a read-only
-// file system and unwritable files and directories. Whatever happens, the file reads whole.
+// file system and unwritable files and directories. Whatever happens, the file reads whole,
+// and a failed write says why.
 #include <sched.h>
 #include <signal.h>
 #include <grp.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/profile/profile.h"
 #include "platform/profile/profile_file.h"
 #include "tests/platform/profile/profile_fixture.h"
 
@@ -160,19 +162,20 @@ TEST_F(ProfileKill, AFullDiskOrAnUnwritablePlaceKeepsTheOldFileWhole) {
     const struct {
         const char* name;
         bool tmpfs;
+        const char* reason;  // what the failure says
         std::function<bool(const std::filesystem::path&)> arrange;
     } cases[] = {
-        {"full disk", true, [](const std::filesystem::path&) { return true; }},
-        {"read-only file system", true,
+        {"full disk", true, "No space left on device", [](const std::filesystem::path&) { return true; }},
+        {"read-only file system", true, "Read-only file system",
          [](const std::filesystem::path& dir) {
              return ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
          }},
-        {"unwritable directory", false,
+        {"unwritable directory", false, "Permission denied",
          [](const std::filesystem::path& dir) {
              return ::chmod(dir.parent_path().c_str(), 0755) == 0 && OwnedByNobody(dir / "control.ini", 0644) &&
                     OwnedByNobody(dir, 0555) && BecomeNobody();
          }},
-        {"read-only file", false,
+        {"read-only file", false, "Permission denied",
          [](const std::filesystem::path& dir) {
              return ::chmod(dir.parent_path().c_str(), 0755) == 0 && OwnedByNobody(dir / "control.ini", 0444) &&
                     OwnedByNobody(dir, 0755) && BecomeNobody();
@@ -189,7 +192,10 @@ TEST_F(ProfileKill, AFullDiskOrAnUnwritablePlaceKeepsTheOldFileWhole) {
             if (c.tmpfs && !mounted) ::_exit(kSkipped);
             PutFile(text);
             if (!c.arrange(windir_)) ::_exit(kSkipped);
+            plat::profile::ReportWriteFailures(false);
             if (WritePrivateProfileString("ScreenSaver.Marivelle", "Trelvos", "6", "control.ini")) ::_exit(1);
+            plat::profile::WriteFailure failure = plat::profile::LastWriteFailure();
+            if (failure.reason != c.reason || failure.file != FilePath().string()) ::_exit(5);
             if (FileText() != text) ::_exit(2);
             if (DirEntries() != std::set<std::string>{"control.ini"}) ::_exit(3);
             if (GetPrivateProfileInt("ScreenSaver.Marivelle", "Trelvos", 1, "control.ini") != 5) ::_exit(4);
@@ -201,7 +207,8 @@ TEST_F(ProfileKill, AFullDiskOrAnUnwritablePlaceKeepsTheOldFileWhole) {
             std::printf("[ skipped  ] %s: cannot be arranged here\n", c.name);
             continue;
         }
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": 1 written, 2 file changed, 3 copies left, 4 read wrong";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << c.name << ": 1 written, 2 file changed, 3 copies left, 4 read wrong, 5 the wrong reason";
     }
 }
 

@@ -182,6 +182,8 @@ TEST_F(ProfileWrite, AFileTooLargeToReadWholeIsNeverRewritten) {
     PutFile(huge);
     EXPECT_EQ(WritePrivateProfileString("S", "k", "2", "control.ini"), FALSE);
     EXPECT_EQ(FileText(), huge);
+    EXPECT_NE(plat::profile::LastWriteFailure().reason.find("larger than 1 MiB"), std::string::npos)
+        << plat::profile::LastWriteFailure().reason;
 }
 
 TEST_F(ProfileWrite, DeletingFromAProfileThatNeverExistedCreatesNothing) {
