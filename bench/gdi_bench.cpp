@@ -7,7 +7,8 @@
 
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/masked_draw.h"
+#include "platform/gdi/mask_runs.h"
+#include "platform/gdi/pixel_gate.h"
 #include "platform/win16.h"
 
 namespace {
@@ -111,28 +112,26 @@ void BM_StretchDIBitsUncached(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchDIBitsUncached);
 
-// One row drawn as the saver draws it, through the scratch surface: held back and drawn in
-// place. `range(0)` 1 looks at the scratch surface after every step, which makes each step
-// run as it was asked for: the plain raster loops, for comparison. Items are sheet pixels.
+// One row drawn as the saver draws it, through the scratch surface: deferred and drawn in
+// place on the back buffer. `range(0)` 1 runs the pixel gate eager, so that each step runs
+// as it was asked for: the plain raster loops, for comparison. Items are sheet pixels.
 void BM_MaskedRow(benchmark::State& state) {
     Sheet sheet;
     MemoryDC back(1920, 1080), scratch(512, 512);
     HPALETTE old = SelectPalette(scratch.dc, sheet.palette, FALSE);
-    const bool eager = state.range(0) != 0;
+    plat::gdi::PixelGate::SetEager(state.range(0) != 0);
     uint32_t px;
     for (auto _ : state) {
         BitBlt(scratch.dc, 0, 0, kSheetW, kSheetH, back.dc, 300, 200, SRCCOPY);
-        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
         StretchDIBits(scratch.dc, 0, 0, kSheetW, kSheetH, 0, kSheetH, kSheetW, kSheetH, sheet.bits.data(),
                       sheet.Info(), DIB_PAL_COLORS, SRCAND);
-        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
         StretchDIBits(scratch.dc, 0, 0, kSheetW, kSheetH, 0, 0, kSheetW, kSheetH, sheet.bits.data(), sheet.Info(),
                       DIB_PAL_COLORS, SRCPAINT);
-        if (eager) plat::gdi::ReadPixel(scratch.dc, 0, 0, px);
         BitBlt(back.dc, 300, 200, kSheetW, kSheetH, scratch.dc, 0, 0, SRCCOPY);
-        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draw is held until the back buffer is looked at
+        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draw is deferred until the back buffer is read
         benchmark::ClobberMemory();
     }
+    plat::gdi::PixelGate::SetEager(false);
     SelectPalette(scratch.dc, old, FALSE);
     state.SetItemsProcessed(state.iterations() * kSheetW * kSheetH);
 }
@@ -140,17 +139,16 @@ BENCHMARK(BM_MaskedRow)->Arg(0)->Arg(1);
 
 // The row kernel alone over the compiled runs of the benchmark sheet. Items are pixels.
 void BM_DrawMaskedRowKernel(benchmark::State& state) {
-    namespace masked = plat::gdi::masked;
     std::vector<uint32_t> mask(kSheetW), color(kSheetW), dst(kSheetW, 0x123456);
     for (int x = 0; x < kSheetW; ++x) {
         const bool figure = x % 70 > 20 && x % 70 < 50;
         mask[static_cast<size_t>(x)] = figure ? 0 : 0x00FFFFFF;
         color[static_cast<size_t>(x)] = figure ? 0x00FF0000 : 0;
     }
-    std::vector<masked::MaskRun> runs(kSheetW);
-    const int n = masked::CompileMaskRow(mask.data(), color.data(), kSheetW, runs.data());
+    std::vector<plat::gdi::MaskRun> runs(kSheetW);
+    const int n = plat::gdi::CompileMaskRow(mask.data(), color.data(), kSheetW, runs.data());
     for (auto _ : state) {
-        masked::DrawMaskedRow(dst.data(), mask.data(), color.data(), runs.data(), n, 0, kSheetW);
+        plat::gdi::DrawMaskedRow(dst.data(), mask.data(), color.data(), runs.data(), n, 0, kSheetW);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kSheetW);
@@ -172,7 +170,7 @@ void BM_ComposeHundredRows(benchmark::State& state) {
             BitBlt(back.dc, x, y, kSheetW, kSheetH, scratch.dc, 0, 0, SRCCOPY);
         }
         uint32_t px;
-        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draws are held until the back buffer is looked at
+        plat::gdi::ReadPixel(back.dc, 0, 0, px);  // the draws are deferred until the back buffer is read
         benchmark::ClobberMemory();
     }
     SelectPalette(scratch.dc, old, FALSE);

@@ -6,10 +6,8 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/dib.h"
-#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
-#include "platform/gdi/surface_history.h"
 
 using namespace plat::gdi;
 namespace raster = plat::raster;
@@ -52,7 +50,7 @@ BOOL PatBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, DWORD 
     uint32_t pattern;
     if (!PatternOf(c, code, pattern)) return TRUE;
     IRect r = c.ToSurface(c.dc->state().mapping.ToDevice(x, y, x + width, y + height)).Intersect(c.clip);
-    raster::Blit(*c.surface, r, nullptr, 0, 0, pattern, code);
+    raster::Blit(c.WriteAll(), r, nullptr, 0, 0, pattern, code);
     c.Damage(r);
     return TRUE;
 }
@@ -62,7 +60,7 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     const uint8_t code = raster::Rop3(rop);
     if (!raster::UsesSource(code)) return PatBlt(dst, x, y, width, height, rop);
     Canvas d, s;
-    if (!ResolveCanvasHeld(dst, d) || !ResolveCanvasHeld(src, s)) return FALSE;
+    if (!ResolveCanvas(dst, d) || !ResolveCanvas(src, s)) return FALSE;
     IRect dr = d.ToSurface(d.dc->state().mapping.ToDevice(x, y, x + width, y + height));
     IRect sr = s.ToSurface(s.dc->state().mapping.ToDevice(srcX, srcY, srcX + width, srcY + height));
     // Mappings that scale one side differently would need stretching, which BitBlt does not do.
@@ -73,20 +71,17 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     const int dx = dr.left - sr.left, dy = dr.top - sr.top;
     IRect r = dr.Intersect(d.clip).Intersect(s.clip.Offset(dx, dy));
     if (r.Empty()) return TRUE;
-    const bool memory = d.dc->kind() == DeviceContext::Kind::Memory && s.dc->kind() == DeviceContext::Kind::Memory;
-    if (code == kSrcCopy && memory && masked::OnCopy(*d.surface, r, *s.surface, r.left - dx, r.top - dy)) return TRUE;
-    if (code == kSrcCopy && dx == 0 && dy == 0 && r == s.surface->Bounds() && d.surface != s.surface &&
-        s.dc->kind() == DeviceContext::Kind::Memory) {
+    if (code == kSrcCopy && d.Memory() && s.Memory() && PixelGate::DeferCopy(d, r, s, r.left - dx, r.top - dy))
+        return TRUE;
+    if (code == kSrcCopy && dx == 0 && dy == 0 && r == s.Bounds() && !d.SameSurface(s) && s.Memory()) {
         // A whole memory bitmap copied again: only what changed since the last time.
         std::vector<IRect> copied;
-        masked::CopyWhole(*d.surface, *s.surface, copied);
+        PixelGate::CopyWhole(d, s, copied);
         for (const IRect& c : copied) d.Damage(c);
         return TRUE;
     }
-    masked::Touch(s.surface, false);
-    masked::Touch(d.surface, true);
-    plat::gdi::history::Changed(d.surface, r);
-    raster::Blit(*d.surface, r, s.surface, r.left - dx, r.top - dy, pattern, code);
+    const Surface& from = s.Read();
+    raster::Blit(d.Write(r), r, &from, r.left - dx, r.top - dy, pattern, code);
     d.Damage(r);
     return TRUE;
 }
@@ -95,7 +90,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
                       int16_t srcY, int16_t srcWidth, int16_t srcHeight, const void* bits,
                       const BITMAPINFO* info, UINT usage, DWORD rop) {
     Canvas c;
-    if (!ResolveCanvasHeld(hdc, c) || !bits || !info) return 0;
+    if (!ResolveCanvas(hdc, c) || !bits || !info) return 0;
     if (dstWidth == 0 || dstHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     const uint8_t code = raster::Rop3(rop);
     uint32_t pattern;
@@ -127,20 +122,17 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
         const int offX = dr.left - sLeft, offY = dr.top - sTop;
         IRect r = clipped.Intersect(image->Bounds().Offset(offX, offY));
         if (r.Empty()) return static_cast<int16_t>(sh);
-        if ((code == kSrcAnd || code == kSrcPaint) && c.dc->kind() == DeviceContext::Kind::Memory &&
-            masked::OnDib(*c.surface, r, image, offX, offY, code))
+        if ((code == kSrcAnd || code == kSrcPaint) && c.Memory() && PixelGate::DeferDib(c, r, image, offX, offY, code))
             return static_cast<int16_t>(sh);
-        masked::Touch(c.surface, true);
-        plat::gdi::history::Changed(c.surface, r);
+        Surface& pixels = c.Write(r);
         for (int y = r.top; y < r.bottom; ++y)
-            raster::ApplyRow(code, c.surface->Row(y) + r.left, image->Row(y - offY) + (r.left - offX),
-                             pattern, r.Width());
+            raster::ApplyRow(code, pixels.Row(y) + r.left, image->Row(y - offY) + (r.left - offX), pattern,
+                             r.Width());
         c.Damage(r);
         return static_cast<int16_t>(sh);
     }
 
-    masked::Touch(c.surface, true);
-    plat::gdi::history::Changed(c.surface, clipped);
+    Surface& pixels = c.Write(clipped);
     const NearestMap colOf{dr.Width(), sLeft, sw, mirrorX}, rowOf{dr.Height(), sTop, sh, mirrorY};
     std::vector<int> cols(static_cast<size_t>(clipped.Width()));
     for (int x = clipped.left; x < clipped.right; ++x)
@@ -158,7 +150,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
             if (first < 0) first = x;
             line[static_cast<size_t>(count++)] = from[sx];
         }
-        if (count) raster::ApplyRow(code, c.surface->Row(y) + first, line.data(), pattern, count);
+        if (count) raster::ApplyRow(code, pixels.Row(y) + first, line.data(), pattern, count);
     }
     c.Damage(clipped);
     return static_cast<int16_t>(sh);

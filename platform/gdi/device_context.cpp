@@ -8,9 +8,8 @@
 #include "platform/core/faults.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/core/handle_table.h"
-#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/surface_history.h"
+#include "platform/gdi/pixel_gate.h"
 
 namespace plat::gdi {
 namespace {
@@ -99,13 +98,6 @@ bool ObjectInUse(HGDIOBJ object, HDC except) {
 }
 
 bool ResolveCanvas(HDC hdc, Canvas& out) {
-    if (!ResolveCanvasHeld(hdc, out)) return false;
-    masked::Touch(out.surface, true);
-    history::ChangedAll(out.surface);
-    return true;
-}
-
-bool ResolveCanvasHeld(HDC hdc, Canvas& out) {
     DeviceContext* dc = Dc(hdc);
     if (!dc) return false;
     Canvas c;
@@ -113,16 +105,16 @@ bool ResolveCanvasHeld(HDC hdc, Canvas& out) {
     c.dc = dc;
     if (dc->kind() == DeviceContext::Kind::Memory) {
         BitmapObject* bitmap = ObjectAs<BitmapObject>(dc->state().bitmap);
-        if (!bitmap || !bitmap->surface.Pixels()) return false;
-        c.surface = &bitmap->surface;
-        c.clip = c.surface->Bounds();
+        if (!bitmap || !bitmap->HasPixels()) return false;
+        c.surface_ = &bitmap->surface_;
+        c.clip = c.surface_->Bounds();
     } else {
         WindowTarget t;
         if (!Hooks().resolve || !Hooks().resolve(dc->hwnd(), dc->clientArea(), t) || !t.surface) return false;
-        c.surface = t.surface;
+        c.surface_ = t.surface;
         c.originX = t.originX;
         c.originY = t.originY;
-        c.clip = t.clip.Intersect(c.surface->Bounds());
+        c.clip = t.clip.Intersect(c.surface_->Bounds());
     }
     if (dc->state().clip) c.clip = c.clip.Intersect(dc->state().clip->Offset(c.originX, c.originY));
     out = c;
@@ -175,7 +167,7 @@ bool BeginDraw(HDC hdc, DrawTarget& out) {
     if (!ResolveCanvas(hdc, c)) return false;
     // Text positions are logical: fold the origins in so that they add straight on.
     DevicePoint o = c.dc->state().mapping.ToDevice(0, 0);
-    out.surface = c.surface;
+    out.surface = &c.WriteAll();
     out.originX = c.originX + o.x;
     out.originY = c.originY + o.y;
     out.clip = c.clip;
@@ -198,15 +190,15 @@ bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb) {
     x += c.originX;
     y += c.originY;
     if (!c.clip.Contains(x, y)) return false;
-    xrgb = c.surface->At(x, y);
+    xrgb = c.Read().At(x, y);
     return true;
 }
 
-void SurfaceReplaced(const Surface* surface) { history::Forget(surface); }
+void SurfaceReplaced(const Surface* surface) { PixelGate::Replaced(surface); }
 
-Surface* SurfaceOfDC(HDC hdc) {
+const Surface* SurfaceOfDC(HDC hdc) {
     Canvas c;
-    return ResolveCanvas(hdc, c) ? c.surface : nullptr;
+    return ResolveCanvas(hdc, c) ? &c.Read() : nullptr;
 }
 
 }  // namespace plat::gdi
@@ -238,9 +230,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
     const int w = std::max<int>(width, 1), h = std::max<int>(height, 1);
     if (static_cast<size_t>(w + 15) * static_cast<size_t>(h) * 4 > kMaxBitmapBytes) return 0;
     auto bitmap = std::make_unique<BitmapObject>();
-    bitmap->surface.ResizeCleared(w, h);
-    if (!bitmap->surface.Pixels()) return 0;
-    history::Forget(&bitmap->surface);  // it may sit where a freed surface was
+    if (!bitmap->MakeCleared(w, h)) return 0;
+    PixelGate::Forget(*bitmap);  // it may sit where a freed surface was
     return AddObject(std::move(bitmap));
 }
 

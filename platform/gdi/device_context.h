@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/gdi_internal.h"
 #include "platform/core/surface.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/pixel_gate.h"
 #include "platform/win16.h"
 
 namespace plat::gdi {
@@ -79,23 +80,37 @@ DeviceContext* Dc(HDC hdc);
 // Whether any DC other than `except` refers to the object in its current or saved states.
 bool ObjectInUse(HGDIOBJ object, HDC except = 0);
 
-// Where one drawing call lands, resolved afresh for every call.
-struct Canvas {
+// Where one drawing call lands, resolved afresh for every call. Its pixels are had only
+// through the gate: Write and WriteAll for pixels about to change, Read for pixels about to
+// be read (see pixel_gate.h).
+class Canvas {
+public:
     HDC hdc = 0;
     DeviceContext* dc = nullptr;
-    Surface* surface = nullptr;
     int originX = 0, originY = 0;  // device (0, 0) on the surface
     IRect clip;                    // surface coordinates, inside the surface
 
     IRect ToSurface(const IRect& device) const { return device.Offset(originX, originY); }
     // Reports changed pixels to the window layer (window DCs only).
     void Damage(const IRect& surfaceRect) const;
+
+    // `surfaceRect` is about to be written.
+    Surface& Write(const IRect& surfaceRect) const { return PixelGate::Write(*this, surfaceRect); }
+    // The surface is about to be written, where is not said.
+    Surface& WriteAll() const { return PixelGate::WriteAll(*this); }
+    const Surface& Read() const { return PixelGate::Read(*this); }
+
+    IRect Bounds() const { return surface_->Bounds(); }
+    bool SameSurface(const Canvas& other) const { return surface_ == other.surface_; }
+    bool Memory() const { return dc->kind() == DeviceContext::Kind::Memory; }
+
+private:
+    friend class PixelGate;
+    friend bool ResolveCanvas(HDC hdc, Canvas& out);
+    Surface* surface_ = nullptr;
 };
-// Resolves a DC for a drawing call that may change its pixels; anything held back for its
-// surface is done first (see masked_draw.h).
+// Resolves a DC for one drawing call.
 bool ResolveCanvas(HDC hdc, Canvas& out);
-// The same without that, for the calls that deal with held-back drawing themselves.
-bool ResolveCanvasHeld(HDC hdc, Canvas& out);
 
 // The XRGB pixel of a DC's selected brush and pen; nullopt when they paint nothing.
 std::optional<uint32_t> BrushPixel(HBRUSH brush);

@@ -212,8 +212,12 @@ size_t DibConversions() { return Cache().conversions(); }
 
 HBITMAP CreateBitmapFromDIB(const BITMAPINFO* info, const void* bits) {
     auto bitmap = std::make_unique<BitmapObject>();
-    if (!ConvertDib(info, bits, DIB_RGB_COLORS, nullptr, bitmap->surface)) return 0;
+    if (!bitmap->MakeFromDib(info, bits)) return 0;
     return AddObject(std::move(bitmap));
+}
+
+bool BitmapObject::MakeFromDib(const BITMAPINFO* info, const void* bits) {
+    return ConvertDib(info, bits, DIB_RGB_COLORS, nullptr, surface_);
 }
 
 }  // namespace plat::gdi

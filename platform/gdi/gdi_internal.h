@@ -63,8 +63,9 @@ void SurfaceReplaced(const Surface* surface);
 
 // Reads a DC's pixel at device coordinates (tests and tools).
 bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb);
-// The surface a memory DC's selected bitmap draws into (tools and benchmarks).
-Surface* SurfaceOfDC(HDC hdc);
+// The pixels of a DC's surface as they stand now, for reading (tools and benchmarks); read
+// them again through this after any later drawing.
+const Surface* SurfaceOfDC(HDC hdc);
 
 }  // namespace plat::gdi
 
@@ -78,10 +79,10 @@ class Font;
 }
 
 namespace plat::gdi {
-// Where one drawing call on a DC lands: its surface, the device-to-surface offset (text is
-// drawn in MM_TEXT; the DC's window and viewport origins are folded in, so a logical text
-// position adds straight on), and the clip in surface coordinates. EndDraw reports the
-// pixels touched.
+// Where one drawing call on a DC lands: its surface, ready to be written (the pixel gate's
+// WriteAll), the device-to-surface offset (text is drawn in MM_TEXT; the DC's window and
+// viewport origins are folded in, so a logical text position adds straight on), and the
+// clip in surface coordinates. EndDraw reports the pixels touched.
 struct DrawTarget {
     Surface* surface = nullptr;
     int originX = 0, originY = 0;

@@ -42,8 +42,9 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
     DevicePoint p = c.dc->state().mapping.ToDevice(x, y);
     const int left = p.x + c.originX, top = p.y + c.originY;
     plat::IRect r = plat::IRect{left, top, left + image->width, top + image->height}.Intersect(c.clip);
+    plat::Surface& pixels = c.WriteAll();
     for (int sy = r.top; sy < r.bottom; ++sy) {
-        uint32_t* row = c.surface->Row(sy);
+        uint32_t* row = pixels.Row(sy);
         const size_t base = static_cast<size_t>(sy - top) * static_cast<size_t>(image->width);
         for (int sx = r.left; sx < r.right; ++sx) {
             const size_t i = base + static_cast<size_t>(sx - left);

@@ -7,9 +7,8 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/palette.h"
-#include "platform/gdi/surface_history.h"
+#include "platform/gdi/pixel_gate.h"
 
 namespace plat::text {
 // The text layer's stock system font, made once through AddFontObject.
@@ -62,8 +61,7 @@ const StockHandles& Stock() {
         s.nullPen = StockPen(PS_NULL, 0);
         s.defaultPalette = AddStock(MakePaletteObject(StaticColors().data(), StaticColors().size()));
         auto bitmap = std::make_unique<BitmapObject>();
-        bitmap->surface.Resize(1, 1);
-        bitmap->surface.Fill(bitmap->surface.Bounds(), 0);
+        bitmap->MakeCleared(1, 1);
         s.defaultBitmap = AddStock(std::move(bitmap));
         return s;
     }();
@@ -116,9 +114,13 @@ std::shared_ptr<text::Font> FontOf(HFONT font) {
 
 HBRUSH CreateStockBrush(COLORREF color) { return StockBrush(color & 0x00FFFFFF, false); }
 
+bool BitmapObject::MakeCleared(int w, int h) {
+    surface_.ResizeCleared(w, h);
+    return HasPixels();
+}
+
 void ResetForTests() {
-    masked::Reset();
-    history::Reset();
+    PixelGate::Reset();
     ResetDeviceContexts();
     ResetObjects();
     ResetIcons();
@@ -179,10 +181,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
     // An object that a DC still refers to stays, as a bitmap selected into a DC does on the
     // classic platform; deleting it would leave the DC drawing with a dead handle.
     if (ObjectInUse(obj)) return FALSE;
-    if (o->kind == ObjectKind::Bitmap) {
-        masked::Touch(&static_cast<BitmapObject*>(o)->surface, true);
-        history::Forget(&static_cast<BitmapObject*>(o)->surface);
-    }
+    if (o->kind == ObjectKind::Bitmap) PixelGate::Forget(*static_cast<BitmapObject*>(o));
     Objects().Remove(obj);
     return TRUE;
 }

@@ -25,10 +25,25 @@ struct GdiObject {
     bool stock = false;
 };
 
-struct BitmapObject : GdiObject {
+class Canvas;
+class PixelGate;
+
+// A memory bitmap. Its pixels are drawn on and read only through a Canvas, by way of the
+// pixel gate.
+class BitmapObject : public GdiObject {
+public:
     static constexpr ObjectKind kKind = ObjectKind::Bitmap;
     BitmapObject() : GdiObject(kKind) {}
-    Surface surface;
+    // New pixels, before anything drew on them: w x h black, or a packed DIB converted.
+    // False when they could not be had.
+    bool MakeCleared(int w, int h);
+    bool MakeFromDib(const BITMAPINFO* info, const void* bits);
+    bool HasPixels() const { return surface_.Pixels() != nullptr; }
+
+private:
+    friend class PixelGate;
+    friend bool ResolveCanvas(HDC hdc, Canvas& out);
+    Surface surface_;
 };
 
 struct BrushObject : GdiObject {

@@ -9,9 +9,9 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/gdi/masked_draw.h"
+#include "platform/gdi/mask_runs.h"
 
-namespace plat::gdi::masked {
+namespace plat::gdi {
 
 namespace {
 
@@ -147,4 +147,4 @@ void StreamFence() {
 #endif
 }
 
-}  // namespace plat::gdi::masked
+}  // namespace plat::gdi

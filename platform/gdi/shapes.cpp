@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/masked_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
-#include "platform/gdi/surface_history.h"
 
 using namespace plat::gdi;
 using plat::IRect;
@@ -22,25 +20,26 @@ constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
 // Writes single pixels in device coordinates and remembers the area it touched.
 class PixelWriter {
 public:
-    PixelWriter(const Canvas& c, uint32_t pixel) : c_(c), pixel_(pixel) {}
+    PixelWriter(const Canvas& c, uint32_t pixel) : c_(c), pixels_(c.WriteAll()), pixel_(pixel) {}
 
     void Put(int x, int y) {
         x += c_.originX;
         y += c_.originY;
         if (!c_.clip.Contains(x, y)) return;
-        c_.surface->Row(y)[x] = pixel_;
+        pixels_.Row(y)[x] = pixel_;
         touched_ = touched_.Union({x, y, x + 1, y + 1});
     }
     void Span(int y, int left, int right) {
         IRect r = IRect{left, y, right, y + 1}.Offset(c_.originX, c_.originY).Intersect(c_.clip);
         if (r.Empty()) return;
-        std::fill_n(c_.surface->Row(r.top) + r.left, r.Width(), pixel_);
+        std::fill_n(pixels_.Row(r.top) + r.left, r.Width(), pixel_);
         touched_ = touched_.Union(r);
     }
     ~PixelWriter() { c_.Damage(touched_); }
 
 private:
     const Canvas& c_;
+    plat::Surface& pixels_;
     uint32_t pixel_;
     IRect touched_;
 };
@@ -56,7 +55,7 @@ bool DeviceRectOf(const Canvas& c, const RECT* rect, IRect& out) {
 void FillDevice(const Canvas& c, const IRect& device, uint32_t pixel) {
     IRect r = c.ToSurface(device).Intersect(c.clip);
     if (r.Empty()) return;
-    c.surface->Fill(r, pixel);
+    c.Write(r).Fill(r, pixel);
     c.Damage(r);
 }
 
@@ -196,19 +195,17 @@ void FillPolygonToOutline(const Canvas& c, const std::vector<DevicePoint>& pts, 
 
 int16_t FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     Canvas c;
-    if (!rect || !ObjectAs<BrushObject>(brush) || !ResolveCanvasHeld(hdc, c)) return 0;
+    if (!rect || !ObjectAs<BrushObject>(brush) || !ResolveCanvas(hdc, c)) return 0;
     IRect r;
     auto pixel = BrushPixel(brush);
     if (!pixel || !DeviceRectOf(c, rect, r)) return 1;
     const IRect s = c.ToSurface(r).Intersect(c.clip);
-    if (s == c.surface->Bounds() && c.dc->kind() == DeviceContext::Kind::Memory) {
+    if (s == c.Bounds() && c.Memory()) {
         // A whole memory bitmap filled again: only what was drawn since the last time, and
-        // held until the bitmap is looked at.
-        plat::gdi::masked::OnFillAll(*c.surface, *pixel);
+        // deferred until the bitmap is read.
+        PixelGate::FillWhole(c, *pixel);
         return 1;
     }
-    plat::gdi::masked::Touch(c.surface, true);
-    plat::gdi::history::Changed(c.surface, s);
     FillDevice(c, r, *pixel);
     return 1;
 }
@@ -229,7 +226,7 @@ void InvertRect(HDC hdc, LPCRECT rect) {
     IRect device;
     if (!ResolveCanvas(hdc, c) || !DeviceRectOf(c, rect, device)) return;
     IRect r = c.ToSurface(device).Intersect(c.clip);
-    plat::raster::Blit(*c.surface, r, nullptr, 0, 0, 0, plat::raster::Rop3(DSTINVERT));
+    plat::raster::Blit(c.Write(r), r, nullptr, 0, 0, 0, plat::raster::Rop3(DSTINVERT));
     c.Damage(r);
 }
 
@@ -239,7 +236,7 @@ COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
     DevicePoint p = c.dc->state().mapping.ToDevice(x, y);
     const int sx = p.x + c.originX, sy = p.y + c.originY;
     if (!c.clip.Contains(sx, sy)) return kInvalidColor;
-    c.surface->Row(sy)[sx] = plat::ColorToPixel(color & 0x00FFFFFF);
+    c.Write({sx, sy, sx + 1, sy + 1}).Row(sy)[sx] = plat::ColorToPixel(color & 0x00FFFFFF);
     c.Damage({sx, sy, sx + 1, sy + 1});
     return color & 0x00FFFFFF;
 }
@@ -250,7 +247,7 @@ COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
     DevicePoint p = c.dc->state().mapping.ToDevice(x, y);
     const int sx = p.x + c.originX, sy = p.y + c.originY;
     if (!c.clip.Contains(sx, sy)) return kInvalidColor;
-    return plat::PixelToColor(c.surface->At(sx, sy) & 0x00FFFFFF);
+    return plat::PixelToColor(c.Read().At(sx, sy) & 0x00FFFFFF);
 }
 
 DWORD MoveTo(HDC hdc, int16_t x, int16_t y) {

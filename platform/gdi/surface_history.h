@@ -11,11 +11,12 @@
 
 #include "platform/core/geometry.h"
 #include "platform/core/surface.h"
+#include "platform/gdi/tile_map.h"
 
 namespace plat::gdi::history {
 
-// The tiles changes are kept in: every rectangle FillAll and CopyAll write is made of them.
-constexpr int kTileW = 32, kTileH = 8;
+// The tiles changes are kept in: every rectangle PlanFillAll and PlanCopyAll give is made of them.
+constexpr int kTileW = TileMap::kTileW, kTileH = TileMap::kTileH;
 
 // `r` of the surface (clipped to it) is about to change, by any drawing.
 void Changed(const Surface* surface, const IRect& r);

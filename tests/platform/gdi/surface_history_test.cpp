@@ -5,8 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gdi/masked_draw.h"
-#include "platform/gdi/surface_history.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
 namespace {
@@ -15,10 +13,7 @@ using namespace gdi_test;
 
 class SurfaceHistory : public WindowTest {
 protected:
-    // Read straight from the pixels, once what is held for them is done: reading through a
-    // DC would count as drawing and make every later fill and copy a whole one.
     static std::vector<uint32_t> Pixels(const plat::Surface* s) {
-        plat::gdi::masked::Touch(s, false);
         std::vector<uint32_t> v;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 70; ++x) v.push_back(s->At(x, y));
@@ -28,7 +23,6 @@ protected:
 
 TEST_F(SurfaceHistory, WholeFillsAndCopiesAgreeWithThePicture) {
     HDC back = MemoryDC(70, 40), copy = WholeWindowDC(70, 40), other = MemoryDC(70, 40, RGB(9, 9, 9));
-    const plat::Surface* backPixels = plat::gdi::SurfaceOfDC(back);
     const RECT all{0, 0, 70, 40};
     HBRUSH bg = Brush(RGB(0, 0, 128));
     // Drawing by every kind of call between the whole fills and copies.
@@ -43,10 +37,10 @@ TEST_F(SurfaceHistory, WholeFillsAndCopiesAgreeWithThePicture) {
     for (int frame = 0; frame < 3; ++frame)
         for (const auto& draw : draws) {
             FillRect(back, &all, bg);
-            EXPECT_EQ(Pixels(backPixels), std::vector<uint32_t>(70 * 40, 0x000080u)) << frame;
+            EXPECT_EQ(Pixels(plat::gdi::SurfaceOfDC(back)), std::vector<uint32_t>(70 * 40, 0x000080u)) << frame;
             draw();
             BitBlt(copy, 0, 0, 70, 40, back, 0, 0, SRCCOPY);
-            EXPECT_EQ(Pixels(&surface_), Pixels(backPixels)) << frame;
+            EXPECT_EQ(Pixels(&surface_), Pixels(plat::gdi::SurfaceOfDC(back))) << frame;
         }
     // A fill of another colour is a fill of everything.
     HBRUSH red = Brush(RGB(200, 0, 0));

@@ -397,11 +397,11 @@ protected:
     void SetUp() override {
         GdiTest::SetUp();
         dc_ = MemoryDC(120, 30, RGB(0xC0, 0xC0, 0xC0));
-        surface_ = plat::gdi::SurfaceOfDC(dc_);
-        ASSERT_NE(surface_, nullptr);
+        ASSERT_NE(plat::gdi::SurfaceOfDC(dc_), nullptr);
     }
     HDC dc_ = 0;
-    Surface* surface_ = nullptr;
+    // The DC's pixels as they stand, read through the gate.
+    const Surface& Pixels() const { return *plat::gdi::SurfaceOfDC(dc_); }
 };
 
 TEST_F(TextDcTest, OpaqueFillsTheCellTransparentDoesNot) {
@@ -417,22 +417,22 @@ TEST_F(TextDcTest, OpaqueFillsTheCellTransparentDoesNot) {
     SetBkColor(dc_, RGB(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(SetBkMode(dc_, OPAQUE), OPAQUE);
     ASSERT_TRUE(TextOut(dc_, 5, 3, "OK", 2));
-    EXPECT_EQ(InkBounds(*surface_), (IRect{5, 3, 5 + LOWORD(extent), 16}));
-    EXPECT_EQ(surface_->At(5 + LOWORD(extent) - 1, 15), 0xFFFFFFu);  // the cell's corner
+    EXPECT_EQ(InkBounds(Pixels()), (IRect{5, 3, 5 + LOWORD(extent), 16}));
+    EXPECT_EQ(Pixels().At(5 + LOWORD(extent) - 1, 15), 0xFFFFFFu);  // the cell's corner
     bool navy = false;
     for (int y = 3; y < 16; ++y)
-        for (int x = 5; x < 5 + LOWORD(extent); ++x) navy |= surface_->At(x, y) == 0x000080;
+        for (int x = 5; x < 5 + LOWORD(extent); ++x) navy |= Pixels().At(x, y) == 0x000080;
     EXPECT_TRUE(navy);
 
-    surface_->Fill(surface_->Bounds(), kGrey);
+    Fill(dc_, 0, 0, 120, 30, plat::PixelToColor(kGrey));
     EXPECT_EQ(SetBkMode(dc_, TRANSPARENT), OPAQUE);
     EXPECT_EQ(SetBkMode(dc_, 7), 0) << "an unknown mode is refused";
     TextOut(dc_, 5, 3, "OK", 2);
-    IRect ink = InkBounds(*surface_);
+    IRect ink = InkBounds(Pixels());
     EXPECT_FALSE(ink.Empty());
     for (int y = ink.top; y < ink.bottom; ++y)
         for (int x = ink.left; x < ink.right; ++x)
-            EXPECT_TRUE(surface_->At(x, y) == kGrey || surface_->At(x, y) == 0x000080);
+            EXPECT_TRUE(Pixels().At(x, y) == kGrey || Pixels().At(x, y) == 0x000080);
 
     SelectObject(dc_, oldFont);
     EXPECT_TRUE(DeleteObject(font));
@@ -445,12 +445,12 @@ TEST_F(TextDcTest, TextLandsAtTheViewportOrigin) {
     SetBkMode(dc_, TRANSPARENT);
     SetViewportOrg(dc_, 10, 5);
     TextOut(dc_, 0, 0, "Help", 4);
-    EXPECT_TRUE(SameShifted(reference, *surface_, 0, 0));
+    EXPECT_TRUE(SameShifted(reference, Pixels(), 0, 0));
 
-    surface_->Fill(surface_->Bounds(), kGrey);
+    Fill(dc_, 0, 0, 120, 30, plat::PixelToColor(kGrey));
     RECT r{0, 0, 60, 13};
     DrawText(dc_, "Help", -1, &r, DT_SINGLELINE);
-    EXPECT_TRUE(SameShifted(reference, *surface_, 0, 0));
+    EXPECT_TRUE(SameShifted(reference, Pixels(), 0, 0));
 }
 
 TEST_F(TextDcTest, DrawTextAndMetricsThroughTheDc) {
@@ -464,10 +464,10 @@ TEST_F(TextDcTest, DrawTextAndMetricsThroughTheDc) {
     EXPECT_EQ(DrawText(dc_, "Change Password", -1, &r, DT_WORDBREAK | DT_CALCRECT), 26);
     EXPECT_EQ(r.bottom, 26);
     EXPECT_LE(r.right, 70);
-    EXPECT_EQ(InkBounds(*surface_), IRect{}) << "DT_CALCRECT draws nothing";
+    EXPECT_EQ(InkBounds(Pixels()), IRect{}) << "DT_CALCRECT draws nothing";
     RECT box{0, 0, 120, 30};
     EXPECT_EQ(DrawText(dc_, "Cancel", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER), 13);
-    EXPECT_FALSE(InkBounds(*surface_).Empty());
+    EXPECT_FALSE(InkBounds(Pixels()).Empty());
 
     const HDC bad = 0x7FFF;
     EXPECT_FALSE(TextOut(bad, 0, 0, "x", 1));

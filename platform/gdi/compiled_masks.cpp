@@ -1,0 +1,68 @@
+// The cache of compiled mask and colour pairs, least recently used out first.
+#include <algorithm>
+
+#include "platform/gdi/mask_runs.h"
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr size_t kMaxCompiled = 16;
+
+struct Cache {
+    std::vector<std::shared_ptr<CompiledMask>> entries;
+    uint64_t clock = 0;
+    size_t compiled = 0;
+};
+
+Cache& TheCache() {
+    static Cache c;
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surface>& mask, const IRect& maskRect,
+                                                const std::shared_ptr<const Surface>& color, int colorX, int colorY) {
+    Cache& c = TheCache();
+    ++c.clock;
+    for (const auto& e : c.entries)
+        if (e->mask == mask && e->color == color && e->maskRect == maskRect && e->colorX == colorX &&
+            e->colorY == colorY) {
+            e->lastUse = c.clock;
+            return e;
+        }
+    if (c.entries.size() >= kMaxCompiled) {
+        auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
+                                       [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+        c.entries.erase(oldest);
+    }
+    auto e = std::make_shared<CompiledMask>();
+    e->mask = mask;
+    e->color = color;
+    e->maskRect = maskRect;
+    e->colorX = colorX;
+    e->colorY = colorY;
+    e->lastUse = c.clock;
+    const int w = maskRect.Width(), h = maskRect.Height();
+    std::vector<MaskRun> row(static_cast<size_t>(w));
+    e->rowStart.push_back(0);
+    for (int y = 0; y < h; ++y) {
+        const int n = CompileMaskRow(mask->Row(maskRect.top + y) + maskRect.left, color->Row(colorY + y) + colorX, w,
+                                     row.data());
+        e->runs.insert(e->runs.end(), row.begin(), row.begin() + n);
+        e->rowStart.push_back(static_cast<uint32_t>(e->runs.size()));
+    }
+    ++c.compiled;
+    c.entries.push_back(e);
+    return e;
+}
+
+size_t CompiledMaskCount() { return TheCache().compiled; }
+
+void ResetCompiledMasks() {
+    TheCache().entries.clear();
+    TheCache().compiled = 0;
+}
+
+}  // namespace plat::gdi

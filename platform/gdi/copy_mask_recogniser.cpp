@@ -1,0 +1,300 @@
+// The recogniser's state: the sequence being recognised, one at a time, and the pending
+// write-backs of the scratch surfaces, settled oldest first.
+#include "platform/gdi/copy_mask_recogniser.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/deferred_surface.h"
+#include "platform/gdi/mask_runs.h"
+#include "platform/gdi/pixel_gate.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/surface_history.h"
+
+namespace plat::gdi::recogniser {
+
+namespace {
+
+constexpr uint8_t kAnd = 0x88, kOr = 0xEE, kCopy = 0xCC;
+
+struct DibStep {
+    IRect rect;  // on the scratch surface
+    std::shared_ptr<const Surface> image;
+    int offX = 0, offY = 0;
+    uint8_t code = 0;
+};
+
+// A copy not yet made into a scratch surface, with the DIB steps drawn there after it:
+// `rect` of `scratch` is to get what `source` holds at (sx, sy) once the first `draws`
+// draws deferred on it are done. As the sequence being recognised it is the copy to the
+// scratch surface (steps may come without a copy: a row wholly off the back buffer copies
+// nothing first). As a pending write-back it is what the scratch surface holds after a
+// completed draw: the copy back, and the steps' pixels outside `rect`, which act on the
+// scratch surface's own pixels (a later sprite's copy usually covers them, and they are
+// never drawn).
+struct ScratchCopy {
+    Surface* scratch = nullptr;
+    Surface* source = nullptr;
+    IRect rect;
+    int sx = 0, sy = 0;
+    size_t draws = 0;
+    DibStep steps[2];
+    int count = 0;
+};
+
+constexpr size_t kMaxWriteBacks = 8;
+
+struct State {
+    ScratchCopy sequence;
+    std::vector<ScratchCopy> writeBacks;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+// How many draws deferred on `source` a copy from it made now comes after.
+size_t DrawsOf(const Surface* source) {
+    const DeferredSurface& d = Deferred();
+    return d.Target() == source ? d.DrawCount() : 0;
+}
+
+void CopyRect(Surface& dst, const IRect& r, const Surface& src, int sx, int sy) {
+    for (int y = r.top; y < r.bottom; ++y)
+        raster::ApplyRow(kCopy, dst.Row(y) + r.left, src.Row(sy + (y - r.top)) + sx, 0, r.Width());
+}
+
+// `r` of `dst` gets what `src` holds at (sx, sy) after its first `draws` deferred draws.
+void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy, size_t draws) {
+    CopyRect(dst, r, src, sx, sy);
+    if (Deferred().Target() == &src) Deferred().OverlayOnto(dst, r, sx, sy, draws);
+}
+
+// One DIB step over `area` (inside its rectangle) of `dst`, whose pixels stand at `dx`, `dy`
+// from the scratch coordinates the step was given in.
+void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int dy) {
+    for (int y = area.top; y < area.bottom; ++y)
+        raster::ApplyRow(step.code, dst.Row(y + dy) + area.left + dx,
+                         step.image->Row(y - step.offY) + (area.left - step.offX), 0, area.Width());
+}
+
+// The parts of `r` outside `in`.
+int Outside(const IRect& r, const IRect& in, IRect* parts) {
+    const IRect i = r.Intersect(in);
+    if (i.Empty()) {
+        parts[0] = r;
+        return 1;
+    }
+    const IRect all[4] = {{r.left, r.top, r.right, i.top},
+                          {r.left, i.bottom, r.right, r.bottom},
+                          {r.left, i.top, i.left, i.bottom},
+                          {i.right, i.top, r.right, i.bottom}};
+    int n = 0;
+    for (const IRect& p : all)
+        if (!p.Empty()) parts[n++] = p;
+    return n;
+}
+
+// The part of a write-back that acts on the scratch surface's own pixels: its steps
+// outside the copied rectangle. The copy itself is the rest.
+void SettleOwnPixels(const ScratchCopy& w) {
+    history::ChangedAll(w.scratch);
+    IRect parts[4];
+    for (int i = 0; i < w.count; ++i) {
+        const int n = Outside(w.steps[i].rect, w.rect, parts);
+        for (int k = 0; k < n; ++k) ApplyStep(*w.scratch, parts[k], w.steps[i], 0, 0);
+    }
+}
+
+void SettleWriteBack(const ScratchCopy& w) {
+    SettleOwnPixels(w);
+    ReadSource(*w.scratch, w.rect, *w.source, w.sx, w.sy, w.draws);
+}
+
+// The first `n` write-backs are settled, oldest first, and forgotten.
+void SettleWriteBacks(size_t n) {
+    std::vector<ScratchCopy>& pending = S().writeBacks;
+    n = std::min(n, pending.size());
+    if (!n) return;
+    std::vector<ScratchCopy> due(std::make_move_iterator(pending.begin()),
+                                 std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(n)));
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+    for (const ScratchCopy& w : due) SettleWriteBack(w);
+}
+
+void SettleAllWriteBacks() { SettleWriteBacks(S().writeBacks.size()); }
+
+// The sequence's copy and steps, done as they were asked for; the older write-backs first.
+void SettleSequence() {
+    ScratchCopy& s = S().sequence;
+    if (!s.scratch) return;
+    ScratchCopy seq = std::move(s);
+    s = {};
+    SettleAllWriteBacks();
+    history::ChangedAll(seq.scratch);
+    if (seq.source) ReadSource(*seq.scratch, seq.rect, *seq.source, seq.sx, seq.sy, seq.draws);
+    for (int i = 0; i < seq.count; ++i) ApplyStep(*seq.scratch, seq.steps[i].rect, seq.steps[i], 0, 0);
+}
+
+// `surface` is about to be drawn on: whatever is still pending for it as a scratch surface
+// is settled first.
+void SettleScratch(const Surface* surface) {
+    State& s = S();
+    for (const ScratchCopy& w : s.writeBacks)
+        if (w.scratch == surface) {
+            SettleAllWriteBacks();
+            break;
+        }
+    if (s.sequence.scratch == surface) SettleSequence();
+}
+
+// The copy back has arrived: the steps are drawn on the source, deferred when they are the
+// masked draw.
+void Complete() {
+    ScratchCopy seq = std::move(S().sequence);
+    S().sequence = {};
+    Surface& scratch = *seq.scratch;
+    Surface& source = *seq.source;
+    const IRect& q = seq.rect;
+    const int dx = seq.sx - q.left, dy = seq.sy - q.top;  // scratch to source
+    history::ChangedAll(&scratch);
+    history::Changed(&source, q.Offset(dx, dy));
+
+    const bool masked = seq.count == 2 && seq.steps[0].code == kAnd && seq.steps[1].code == kOr &&
+                        seq.steps[0].rect == seq.steps[1].rect && seq.steps[0].rect.Intersect(q) == q;
+    if (masked) {
+        SettleScratch(&source);
+        const DibStep& mask = seq.steps[0];
+        const DibStep& color = seq.steps[1];
+        const IRect& all = mask.rect;
+        DeferredDraw draw;
+        draw.rect = q.Offset(dx, dy);
+        draw.runs = CompileMask(mask.image, all.Offset(-mask.offX, -mask.offY), color.image, all.left - color.offX,
+                                all.top - color.offY);
+        draw.maskX = mask.offX + dx;
+        draw.maskY = mask.offY + dy;
+        draw.colorX = color.offX + dx;
+        draw.colorY = color.offY + dy;
+        draw.runX = all.left + dx;
+        draw.runY = all.top + dy;
+        DeferredSurface* d = &PixelGate::DeferFor(source);
+        if (d->DrawCount() >= DeferredSurface::kMaxDraws) {  // drawn on for long and never read
+            PixelGate::SettleDeferredSurface();
+            d = &PixelGate::DeferFor(source);
+        }
+        d->AddDraw(std::move(draw));
+    } else {
+        PixelGate::Settle(&source, true);
+        for (int i = 0; i < seq.count; ++i) {
+            const IRect in = seq.steps[i].rect.Intersect(q);
+            if (!in.Empty()) ApplyStep(source, in, seq.steps[i], dx, dy);
+        }
+    }
+    State& s = S();
+    if (s.writeBacks.size() >= kMaxWriteBacks) SettleAllWriteBacks();
+    ScratchCopy w{&scratch, &source, q, seq.sx, seq.sy, DrawsOf(&source), {}, seq.count};
+    for (int i = 0; i < seq.count; ++i) w.steps[i] = std::move(seq.steps[i]);
+    s.writeBacks.push_back(std::move(w));
+}
+
+}  // namespace
+
+void SettleFor(const Surface* surface, bool write) {
+    State& s = S();
+    for (const ScratchCopy& w : s.writeBacks)
+        if (w.scratch == surface || (write && w.source == surface)) {
+            SettleAllWriteBacks();
+            break;
+        }
+    if (s.sequence.scratch && (s.sequence.scratch == surface || (write && s.sequence.source == surface)))
+        SettleSequence();
+}
+
+void BeforeDeferredSettles(const Surface& target) {
+    State& s = S();
+    const size_t total = Deferred().DrawCount();
+    size_t due = 0;
+    for (size_t i = 0; i < s.writeBacks.size(); ++i)
+        if (s.writeBacks[i].source == &target && s.writeBacks[i].draws < total) due = i + 1;
+    SettleWriteBacks(due);
+    if (s.sequence.scratch && s.sequence.source == &target && s.sequence.draws < total) SettleSequence();
+    for (ScratchCopy& w : s.writeBacks)
+        if (w.source == &target) w.draws = 0;
+    if (s.sequence.source == &target) s.sequence.draws = 0;
+}
+
+bool TakeReadBack(const Surface& src, ReadBackRequest& out) {
+    State& s = S();
+    if (s.writeBacks.empty() || s.writeBacks.back().source != &src || s.writeBacks.back().draws != DrawsOf(&src))
+        return false;
+    SettleWriteBacks(s.writeBacks.size() - 1);
+    ScratchCopy w = std::move(s.writeBacks.back());
+    s.writeBacks.pop_back();
+    SettleOwnPixels(w);
+    out = {w.scratch, w.rect, w.sx, w.sy};
+    return true;
+}
+
+bool Copy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
+    if (&dst == &src) return false;
+    State& s = S();
+    ScratchCopy& seq = s.sequence;
+    const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
+    if (seq.scratch == &src && seq.source == &dst && from == seq.rect && r.left == seq.sx && r.top == seq.sy) {
+        Complete();
+        return true;
+    }
+    // Steps with no copy before them that this copy covers are cancelled.
+    bool covered = seq.scratch == &dst && !seq.source;
+    for (int i = 0; covered && i < seq.count; ++i) covered = r.Intersect(seq.steps[i].rect) == seq.steps[i].rect;
+    if (covered)
+        seq = {};
+    else
+        SettleSequence();
+    SettleFor(&src, false);  // the draws deferred on the source stay deferred: the copy is too
+    // A write-back to `dst` that the copy covers is cancelled; the others stay, to be
+    // settled before it.
+    std::erase_if(s.writeBacks, [&](const ScratchCopy& w) {
+        if (w.scratch != &dst || r.Intersect(w.rect) != w.rect) return false;
+        for (int i = 0; i < w.count; ++i)
+            if (r.Intersect(w.steps[i].rect) != w.steps[i].rect) return false;
+        return true;
+    });
+    // The copy will be made over what `dst` holds now, so what is deferred for it is done first.
+    if (Deferred().Target() == &dst) PixelGate::SettleDeferredSurface();
+    seq = {};
+    seq.scratch = &dst;
+    seq.source = &src;
+    seq.rect = r;
+    seq.sx = sx;
+    seq.sy = sy;
+    seq.draws = DrawsOf(&src);
+    return true;
+}
+
+bool Dib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code) {
+    ScratchCopy& seq = S().sequence;
+    if (code != kAnd && code != kOr) return false;
+    if (!seq.scratch) {
+        // Steps with no copy before them act on what `dst` holds: what is deferred for it comes first.
+        if (Deferred().Target() == &dst) PixelGate::SettleDeferredSurface();
+        seq.scratch = &dst;
+    }
+    if (seq.scratch != &dst || seq.count >= 2) return false;
+    seq.steps[seq.count++] = {r, std::move(image), offX, offY, code};
+    return true;
+}
+
+void SettleAll() {
+    SettleSequence();
+    SettleAllWriteBacks();
+}
+
+void Reset() {
+    S().sequence = {};
+    S().writeBacks.clear();
+}
+
+}  // namespace plat::gdi::recogniser

@@ -1,0 +1,203 @@
+// The deferred surface's fills and draws, done in place or copied out band by band.
+#include "platform/gdi/deferred_surface.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr int kTileW = TileMap::kTileW, kTileH = TileMap::kTileH;
+
+// A band's rows hold about this many bytes, so that the band stays in the cache from the
+// first write to the copy.
+constexpr size_t kBandBytes = 192 * 1024;
+
+int BandRows(int width) {
+    return std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4)) / kTileH * kTileH);
+}
+
+// Where the rows of a draw's pixels are: pixel (x, y) at base + (y - top) * stride + x.
+struct Rows {
+    uint32_t* base;
+    ptrdiff_t stride;
+    int top;
+    uint32_t* Row(int y) const { return base + (y - top) * stride; }
+};
+
+Rows RowsOf(Surface& s) { return {s.Row(0), s.Stride(), 0}; }
+
+void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
+    for (int y = r.top; y < r.bottom; ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + r.left), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(r.Width()));
+}
+
+void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
+    const IRect r = d.rect.Intersect(area);
+    if (r.Empty()) return;
+    const CompiledMask& runs = *d.runs;
+    const int lo = r.left - d.runX, hi = r.right - d.runX;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y - d.runY);
+        const uint32_t first = runs.rowStart[row];
+        const int count = static_cast<int>(runs.rowStart[row + 1] - first);
+        if (!count) continue;
+        DrawMaskedRow(rows.Row(y) + r.left, runs.mask->Row(y - d.maskY) + (r.left - d.maskX),
+                      runs.color->Row(y - d.colorY) + (r.left - d.colorX), runs.runs.data() + first, count, lo, hi);
+    }
+}
+
+// Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to
+// `start[b + 1]` are the indexes for band b.
+struct Buckets {
+    std::vector<uint32_t> start, items, next;
+    template <typename RectOf>
+    void Build(size_t count, RectOf rectOf, int band, int bands) {
+        start.assign(static_cast<size_t>(bands) + 1, 0);
+        auto span = [&](size_t i, int& b0, int& b1) {
+            const IRect r = rectOf(i);
+            b0 = std::max(0, r.top / band);
+            b1 = r.Empty() ? b0 - 1 : std::min(bands - 1, (r.bottom - 1) / band);
+        };
+        int b0, b1;
+        for (size_t i = 0; i < count; ++i) {
+            span(i, b0, b1);
+            for (int b = b0; b <= b1; ++b) ++start[static_cast<size_t>(b) + 1];
+        }
+        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        items.resize(start.back());
+        next.assign(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            span(i, b0, b1);
+            for (int b = b0; b <= b1; ++b) items[next[static_cast<size_t>(b)]++] = static_cast<uint32_t>(i);
+        }
+    }
+    template <typename F>
+    void ForBand(int b, F&& f) const {
+        for (uint32_t k = start[static_cast<size_t>(b)]; k < start[static_cast<size_t>(b) + 1]; ++k) f(items[k]);
+    }
+};
+
+Buckets& DrawBuckets() {
+    static Buckets b;
+    return b;
+}
+
+Buckets& CopyBuckets() {
+    static Buckets b;
+    return b;
+}
+
+}  // namespace
+
+DeferredSurface& Deferred() {
+    static DeferredSurface d;
+    return d;
+}
+
+void DeferredSurface::Start(Surface& s) {
+    target_ = &s;
+    if (filled_.Width() != s.Width() || filled_.Height() != s.Height()) {
+        filled_.Size(s.Width(), s.Height());
+        fresh_.Size(s.Width(), s.Height());
+    }
+    filled_.Clear();
+}
+
+void DeferredSurface::Clear() {
+    target_ = nullptr;
+    hasFill_ = false;
+    filled_.Clear();
+    draws_.clear();
+}
+
+bool DeferredSurface::FillWhole(const std::vector<IRect>& rects, uint32_t pixel) {
+    fresh_.Clear();
+    for (const IRect& r : rects) fresh_.Mark(r);
+    // The draws the fill covers are cancelled; one that it does not cover, or filled tiles
+    // of another colour, must be done first.
+    bool covered = !hasFill_ || fillColor_ == pixel;
+    for (size_t i = 0; covered && i < draws_.size(); ++i) covered = fresh_.Covers(draws_[i].rect);
+    if (!covered) return false;
+    draws_.clear();
+    for (const IRect& r : rects) filled_.Mark(r);
+    hasFill_ = true;
+    fillColor_ = pixel;
+    return true;
+}
+
+void DeferredSurface::SettleInPlace() {
+    Surface& s = *target_;
+    const int W = s.Width(), H = s.Height();
+    const Rows surface = RowsOf(s);
+    if (!hasFill_) {  // draws alone gain nothing from bands
+        for (const DeferredDraw& d : draws_) Draw(surface, d, d.rect);
+        return;
+    }
+    const int band = BandRows(W), bands = (H + band - 1) / band;
+    Buckets& buckets = DrawBuckets();
+    buckets.Build(draws_.size(), [&](size_t i) { return draws_[i].rect; }, band, bands);
+    for (int b = 0; b < bands; ++b) {
+        const IRect rows{0, b * band, W, std::min(H, (b + 1) * band)};
+        filled_.ForEachMarkedRun(rows, [&](const IRect& r) { FillRows(surface, r, fillColor_); });
+        buckets.ForBand(b, [&](uint32_t i) { Draw(surface, draws_[i], rows); });
+    }
+}
+
+void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, const ReadBack* readBack) {
+    Surface& s = *target_;
+    const int W = s.Width(), H = s.Height();
+    if (W <= 0 || H <= 0) return;
+    const int band = BandRows(W), bands = (H + band - 1) / band;
+    band_.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
+    wanted_.Size(W, band);  // the tiles of one band that a copy or the read-back wants
+    Buckets& drawBuckets = DrawBuckets();
+    Buckets& copyBuckets = CopyBuckets();
+    drawBuckets.Build(draws_.size(), [&](size_t i) { return draws_[i].rect; }, band, bands);
+    copyBuckets.Build(copies.size(), [&](size_t i) { return copies[i].Intersect(s.Bounds()); }, band, bands);
+    const Rows surface = RowsOf(s);
+    for (int b = 0; b < bands; ++b) {
+        const int top = b * band, bottom = std::min(H, top + band);
+        const IRect rows{0, top, W, bottom};
+        wanted_.Clear();
+        copyBuckets.ForBand(b, [&](uint32_t i) { wanted_.Mark(copies[i].Intersect(rows).Offset(0, -top)); });
+        if (readBack) wanted_.Mark(readBack->from.Intersect(rows).Offset(0, -top));
+        if (!wanted_.Any()) continue;
+        const Rows inBand{band_.data(), W, top};
+        // The wanted tiles: filled ones take the fill colour, the others what memory holds.
+        wanted_.ForEachMarkedRun({0, 0, W, bottom - top}, [&](const IRect& run) {
+            filled_.ForEachRun(run.Offset(0, top), [&](const IRect& r, bool filled) {
+                if (filled) {
+                    FillRows(inBand, r, fillColor_);
+                    return;
+                }
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
+            });
+        });
+        drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], rows); });
+        copyBuckets.ForBand(b, [&](uint32_t i) {
+            const IRect part = copies[i].Intersect(rows);
+            for (int y = part.top; y < part.bottom; ++y)
+                StreamRow(to.Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
+        });
+        if (!readBack) continue;
+        const IRect from = readBack->from.Intersect(rows);
+        for (int y = from.top; y < from.bottom; ++y)
+            std::copy(inBand.Row(y) + from.left, inBand.Row(y) + from.right,
+                      readBack->to->Row(readBack->toY + (y - readBack->from.top)) + readBack->toX +
+                          (from.left - readBack->from.left));
+    }
+    StreamFence();
+}
+
+void DeferredSurface::OverlayOnto(Surface& to, const IRect& r, int sx, int sy, size_t draws) const {
+    const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
+    const Rows rows{to.Row(r.top) + (r.left - sx), to.Stride(), sy};
+    if (hasFill_) filled_.ForEachMarkedRun(from, [&](const IRect& f) { FillRows(rows, f, fillColor_); });
+    for (size_t i = 0; i < draws && i < draws_.size(); ++i) Draw(rows, draws_[i], from);
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,56 @@
+// A mask and colour image pair compiled to runs: each row of a sprite's mask and colour
+// half becomes the runs that change the destination, so that a masked draw skips the
+// transparent pixels and copies the opaque ones instead of combining them. The row kernels
+// are exposed for the benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/geometry.h"
+#include "platform/core/surface.h"
+
+namespace plat::gdi {
+
+struct MaskRun {
+    uint16_t start, length;
+    bool opaque;  // the mask is all zeros: the colour is copied; else (d & m) | c
+};
+
+// The runs of one row: pixels whose mask is all colour bits and whose colour is black leave
+// the destination as it is and belong to no run. Returns how many runs it wrote, at most
+// `width`.
+int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out);
+// One row of `(d & m) | c` over the runs, limited to run columns [lo, hi). `d`, `m` and `c`
+// point at column `lo`.
+void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo,
+                   int hi);
+
+// A row copy whose stores go to memory without reading the destination into the cache
+// first: for pixels written once and read back much later, or by another process.
+// StreamFence orders them before anything that follows.
+void StreamRow(uint32_t* d, const uint32_t* s, int n);
+void StreamFence();
+
+// The rectangle `maskRect` of a mask image with the same-sized rectangle of a colour image
+// at (colorX, colorY), compiled row by row.
+struct CompiledMask {
+    std::shared_ptr<const Surface> mask, color;
+    IRect maskRect;
+    int colorX = 0, colorY = 0;
+    std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
+    std::vector<MaskRun> runs;
+    uint64_t lastUse = 0;
+};
+
+// The compiled form of a pair, from a small cache of the pairs used last (a frame draws a
+// few poses over and over).
+std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surface>& mask, const IRect& maskRect,
+                                                const std::shared_ptr<const Surface>& color, int colorX, int colorY);
+// How many pairs were compiled since the last reset (tests, benchmarks).
+size_t CompiledMaskCount();
+void ResetCompiledMasks();
+
+}  // namespace plat::gdi

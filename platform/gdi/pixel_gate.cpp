@@ -1,0 +1,156 @@
+// The pixel gate: every use of a drawing surface's pixels settles what is deferred for it
+// first, and every write is recorded in the change history, so that the deferred work and
+// the shortened whole fills and copies stay invisible to everything that draws or reads.
+#include "platform/gdi/pixel_gate.h"
+
+#include "platform/gdi/copy_mask_recogniser.h"
+#include "platform/gdi/deferred_surface.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/mask_runs.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/surface_history.h"
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr uint8_t kCopy = 0xCC;
+
+bool& EagerFlag() {
+    static bool eager = false;
+    return eager;
+}
+
+std::vector<IRect>& FillRects() {
+    static std::vector<IRect> rects;
+    return rects;
+}
+
+}  // namespace
+
+void PixelGate::Settle(const Surface* surface, bool write) {
+    recogniser::SettleFor(surface, write);
+    if (Deferred().Target() == surface) SettleDeferredSurface();
+}
+
+void PixelGate::SettleDeferredSurface() {
+    DeferredSurface& d = Deferred();
+    if (!d.Target()) return;
+    recogniser::BeforeDeferredSettles(*d.Target());
+    if (d.DrawCount() || d.HasFill()) d.SettleInPlace();
+    d.Clear();
+}
+
+DeferredSurface& PixelGate::DeferFor(Surface& s) {
+    DeferredSurface& d = Deferred();
+    if (d.Target() != &s) {
+        SettleDeferredSurface();
+        d.Start(s);
+    }
+    return d;
+}
+
+Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
+    Settle(c.surface_, true);
+    history::Changed(c.surface_, r);
+    return *c.surface_;
+}
+
+Surface& PixelGate::WriteAll(const Canvas& c) {
+    Settle(c.surface_, true);
+    history::ChangedAll(c.surface_);
+    return *c.surface_;
+}
+
+const Surface& PixelGate::Read(const Canvas& c) {
+    Settle(c.surface_, false);
+    return *c.surface_;
+}
+
+bool PixelGate::DeferCopy(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy) {
+    return !Eager() && recogniser::Copy(*dst.surface_, r, *src.surface_, sx, sy);
+}
+
+bool PixelGate::DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY,
+                         uint8_t code) {
+    return !Eager() && recogniser::Dib(*dst.surface_, r, std::move(image), offX, offY, code);
+}
+
+void PixelGate::FillWhole(const Canvas& c, uint32_t pixel) {
+    Surface& s = *c.surface_;
+    if (Eager()) {
+        Write(c, s.Bounds()).Fill(s.Bounds(), pixel);
+        return;
+    }
+    recogniser::SettleFor(&s, true);  // copies pending from it read it as it was before
+    std::vector<IRect>& rects = FillRects();
+    rects.clear();
+    history::PlanFillAll(s, pixel, rects);
+    if (!DeferFor(s).FillWhole(rects, pixel)) {
+        SettleDeferredSurface();
+        DeferFor(s).FillWhole(rects, pixel);
+    }
+}
+
+void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std::vector<IRect>& copied) {
+    Surface& dst = *dstCanvas.surface_;
+    Surface& src = *srcCanvas.surface_;
+    if (Eager()) {
+        const Surface& from = Read(srcCanvas);
+        copied.push_back(src.Bounds());
+        raster::Blit(Write(dstCanvas, src.Bounds()), src.Bounds(), &from, 0, 0, 0, kCopy);
+        return;
+    }
+    recogniser::SettleFor(&src, false);
+    Settle(&dst, true);
+    history::PlanCopyAll(dst, src, copied);
+    DeferredSurface& d = Deferred();
+    // Deferred draws stay deferred only where the surface is refilled whole every frame, as
+    // the next fill cancels them; otherwise they are done now, in place, and copied as usual.
+    if (d.Target() != &src || !d.HasFill()) {
+        if (d.Target() == &src) SettleDeferredSurface();
+        for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
+        return;
+    }
+    // The newest write-back usually reads the source as all that is deferred leaves it: the
+    // bands have those pixels on the way, and the next whole fill would otherwise have it
+    // settled the long way.
+    recogniser::ReadBackRequest request;
+    if (recogniser::TakeReadBack(src, request)) {
+        const ReadBack readBack{request.scratch,
+                                {request.sx, request.sy, request.sx + request.rect.Width(),
+                                 request.sy + request.rect.Height()},
+                                request.rect.left,
+                                request.rect.top};
+        d.CopyOut(dst, copied, &readBack);
+    } else {
+        d.CopyOut(dst, copied, nullptr);
+    }
+}
+
+void PixelGate::SetEager(bool eager) {
+    if (eager && !EagerFlag()) {
+        recogniser::SettleAll();
+        SettleDeferredSurface();
+    }
+    EagerFlag() = eager;
+}
+
+bool PixelGate::Eager() { return EagerFlag(); }
+
+void PixelGate::Forget(BitmapObject& bitmap) {
+    Settle(&bitmap.surface_, true);
+    history::Forget(&bitmap.surface_);
+}
+
+void PixelGate::Replaced(const Surface* surface) { history::Forget(surface); }
+
+void PixelGate::Reset() {
+    recogniser::Reset();
+    Deferred() = DeferredSurface();
+    ResetCompiledMasks();
+    history::Reset();
+}
+
+}  // namespace plat::gdi

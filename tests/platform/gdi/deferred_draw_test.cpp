@@ -1,0 +1,318 @@
+// The masked draw deferred and drawn in place: whatever sequence of copies and DIB steps
+// runs, the back buffer, the scratch surface and any other surface end exactly as they do
+// when the pixel gate is eager and every step is drawn the plain way at once. Each
+// scenario is a test of its own.
+
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/mask_runs.h"
+#include "platform/gdi/pixel_gate.h"
+#include "tests/platform/gdi/gdi_fixture.h"
+
+namespace {
+
+using namespace gdi_test;
+
+constexpr int kW = 12, kH = 6;  // the sheet: a kW x kH mask over a kW x kH colour half
+
+struct Surfaces {
+    HDC back, scratch, other, window;  // the window covers all of its 40 x 30 surface
+};
+
+class DeferredDraw;
+
+struct Scenario {
+    const char* name;
+    std::function<void(DeferredDraw&, const Surfaces&)> run;
+};
+
+class DeferredDraw : public WindowTest {
+public:
+    using WindowTest::Fill;
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        header_ = IndexHeader(kW, 2 * kH);
+        // Mask: white, black and a grey that is neither; colour: black and colours, some of
+        // them under white mask pixels, so all three kinds of run occur.
+        bits_.resize(static_cast<size_t>(kW) * 2 * kH);
+        uint32_t seed = 12345;
+        for (int row = 0; row < 2 * kH; ++row)
+            for (int x = 0; x < kW; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned r = (seed >> 16) % 10;
+                // Stored rows kH.. are the mask (the upper half as displayed).
+                const uint8_t v = row >= kH ? (r < 5 ? 215 : r < 8 ? 0 : 43) : (r < 5 ? 0 : r < 8 ? 30 : 108);
+                bits_[static_cast<size_t>(row) * kW + x] = v;
+            }
+        palette_ = MakePalette(CubeEntries());
+        objects_.push_back(palette_);
+    }
+
+    Surfaces Make() {
+        Surfaces s{MemoryDC(40, 30), MemoryDC(16, 16, RGB(9, 8, 7)), MemoryDC(40, 30, RGB(1, 2, 3)),
+                   WholeWindowDC(40, 30, 0x00332211)};
+        for (int i = 0; i < 8; ++i)
+            Fill(s.back, i * 5, 0, i * 5 + 5, 30, RGB(30 * i, 255 - 20 * i, (i * 77) & 255));
+        Fill(s.back, 0, 12, 40, 15, RGB(200, 10, 90));
+        SelectPalette(s.scratch, palette_, FALSE);
+        return s;
+    }
+
+    void Mask(HDC dc, int x = 0, int y = 0) { Draw(dc, x, y, kH, SRCAND); }
+    void Color(HDC dc, int x = 0, int y = 0) { Draw(dc, x, y, 0, SRCPAINT); }
+    void Draw(HDC dc, int x, int y, int srcY, DWORD rop) {
+        StretchDIBits(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), kW, kH, 0, static_cast<int16_t>(srcY), kW,
+                      kH, bits_.data(), header_.Info(), DIB_PAL_COLORS, rop);
+    }
+    static void Copy(HDC to, int x, int y, HDC from, int fx, int fy, int w = kW, int h = kH) {
+        BitBlt(to, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w), static_cast<int16_t>(h),
+               from, static_cast<int16_t>(fx), static_cast<int16_t>(fy), SRCCOPY);
+    }
+    // The whole row drawn as the saver draws it.
+    void Row(const Surfaces& s, int x, int y) {
+        Copy(s.scratch, 0, 0, s.back, x, y);
+        Mask(s.scratch);
+        Color(s.scratch);
+        Copy(s.back, x, y, s.scratch, 0, 0);
+    }
+
+    // A frame as the saver composes one above 50 rows: the whole back buffer filled, the
+    // rows drawn, the whole back buffer copied to the window.
+    void Frame(const Surfaces& s, COLORREF background, const std::vector<POINT>& rows) {
+        WholeFill(s.back, background);
+        for (const POINT& p : rows) Row(s, p.x, p.y);
+        Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+    }
+    static void WholeFill(HDC dc, COLORREF color) { Fill(dc, 0, 0, 40, 30, color); }
+
+    static std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
+        std::vector<COLORREF> v;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) v.push_back(Px(dc, x, y));
+        return v;
+    }
+
+    // Every surface's pixels after the scenario, drawn deferred or eager.
+    std::vector<COLORREF> Run(const Scenario& sc, bool eager) {
+        plat::gdi::PixelGate::Reset();
+        plat::gdi::PixelGate::SetEager(eager);
+        Surfaces s = Make();
+        sc.run(*this, s);
+        std::vector<COLORREF> result;
+        for (HDC dc : {s.other, s.scratch, s.window, s.back}) {
+            std::vector<COLORREF> p = Pixels(dc, dc == s.scratch ? 16 : 40, dc == s.scratch ? 16 : 30);
+            result.insert(result.end(), p.begin(), p.end());
+        }
+        plat::gdi::PixelGate::SetEager(false);
+        return result;
+    }
+
+protected:
+    PalHeader header_;
+    std::vector<uint8_t> bits_;
+    HPALETTE palette_ = 0;
+};
+
+const Scenario kScenarios[] = {
+    {"one row", [](DeferredDraw& t, const Surfaces& s) { t.Row(s, 5, 7); }},
+    {"off the top left", [](DeferredDraw& t, const Surfaces& s) { t.Row(s, -4, -3); }},
+    {"off the bottom right", [](DeferredDraw& t, const Surfaces& s) { t.Row(s, 33, 27); }},
+    {"rows overlapping, then a copy out and a fill",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Row(s, 5, 7);
+         t.Row(s, 8, 9);
+         t.Row(s, 8, 9);
+         t.Copy(s.other, 0, 0, s.back, 0, 0, 40, 30);
+         t.Fill(s.back, 0, 0, 40, 30, RGB(0, 0, 90));
+     }},
+    {"the back buffer changes in the middle",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Copy(s.scratch, 0, 0, s.back, 5, 7);
+         t.Mask(s.scratch);
+         t.Fill(s.back, 6, 8, 9, 20, RGB(0, 255, 0));
+         t.Color(s.scratch);
+         t.Copy(s.back, 5, 7, s.scratch, 0, 0);
+     }},
+    {"copied back elsewhere, and to another surface",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Copy(s.scratch, 0, 0, s.back, 5, 7);
+         t.Mask(s.scratch);
+         t.Color(s.scratch);
+         t.Copy(s.back, 9, 2, s.scratch, 0, 0);
+         t.Copy(s.other, 3, 3, s.scratch, 0, 0);
+     }},
+    {"colour before mask, a third step, a narrower copy back",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Copy(s.scratch, 0, 0, s.back, 5, 7);
+         t.Color(s.scratch);
+         t.Mask(s.scratch);
+         t.Copy(s.back, 5, 7, s.scratch, 0, 0);
+         t.Copy(s.scratch, 0, 0, s.back, 1, 1);
+         t.Mask(s.scratch);
+         t.Color(s.scratch);
+         t.Mask(s.scratch, 2, 1);
+         t.Copy(s.back, 1, 1, s.scratch, 0, 0, kW - 3, kH);
+     }},
+    {"steps with no copy before them, covered and not",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Mask(s.scratch);
+         t.Color(s.scratch);
+         t.Copy(s.scratch, 0, 0, s.back, 3, 3);
+         t.Copy(s.back, 20, 5, s.scratch, 0, 0);
+         t.Mask(s.scratch, 2, 2);
+         t.Copy(s.scratch, 0, 0, s.back, 1, 1, 4, 4);
+         t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+     }},
+    {"the scratch partly refilled, then drawn on",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Row(s, 5, 7);
+         t.Copy(s.scratch, 2, 2, s.back, 20, 20, 4, 4);
+         t.Color(s.scratch, 1, 1);
+         t.Copy(s.back, 10, 10, s.scratch, 0, 0, 16, 16);
+     }},
+    {"a row off the edge, then copies over all, part and none of the scratch surface\'s write-back",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Row(s, -4, -3);
+         t.Row(s, 6, 4);
+         t.Row(s, -5, 2);
+         t.Row(s, 31, 27);
+         t.Row(s, -3, -2);
+         t.Copy(s.scratch, 2, 1, s.back, 20, 20, 11, 6);
+         t.Mask(s.scratch, 1, 0);
+         t.Row(s, -6, 26);
+         t.Copy(s.scratch, 13, 13, s.back, 0, 0, 3, 3);
+     }},
+    {"a row off the edge, then a copy over just what it copied back",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Row(s, -4, -3);
+         t.Copy(s.scratch, 4, 3, s.back, 20, 20, 8, 3);
+     }},
+    {"frames of rows on and off the edges, overlapping",
+     [](DeferredDraw& t, const Surfaces& s) {
+         const std::vector<POINT> rows = {{5, 7}, {-4, 20}, {8, 9}, {33, 27}, {31, 2}, {-6, 26}, {14, 13}};
+         for (int f = 0; f < 4; ++f) {
+             std::vector<POINT> moved;
+             for (const POINT& p : rows) moved.push_back({static_cast<int16_t>(p.x + 3 * f), static_cast<int16_t>(p.y - f)});
+             t.Frame(s, RGB(0, 0, 128), moved);
+         }
+     }},
+    {"frames in another colour, then a frame copied twice and drawn on after",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Frame(s, RGB(0, 0, 128), {{5, 7}, {-3, 1}});
+         t.Frame(s, RGB(0, 128, 0), {{6, 7}, {-2, 1}, {30, 25}});
+         t.Frame(s, RGB(0, 128, 0), {{-1, -1}});
+         // The frame ends on two rows off the edge; the first row's write-back is still
+         // pending where the second did not copy, from pixels the second drew over.
+         t.Frame(s, RGB(0, 128, 0), {{6, 7}, {-4, 24}, {-8, 25}});
+         t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Row(s, 10, 10);
+         t.Copy(s.window, 2, 2, s.back, 2, 2, 20, 20);
+     }},
+    {"the back buffer, the scratch and the window read and drawn in the middle of frames",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Frame(s, RGB(0, 0, 128), {{5, 7}, {-4, 2}});
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, 6, 8);
+         t.Row(s, -3, 3);
+         t.Copy(s.other, 1, 1, s.back, 0, 0, 30, 20);  // the back buffer read by a copy
+         t.Row(s, 20, 20);
+         t.Fill(s.window, 0, 0, 7, 7, RGB(255, 255, 0));  // the window drawn on its own
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, -2, 4);
+         t.Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);  // the scratch read with a write-back pending
+         t.Row(s, 7, 9);
+         t.Fill(s.back, 3, 3, 9, 9, RGB(255, 0, 255));  // drawn on with draws deferred
+         t.Row(s, 5, 5);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"rows off the edge one after another, more write-backs than are kept, then the scratch read",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         for (int k = 1; k <= 11; ++k) t.Row(s, -k, (k * 7) % 26);
+         t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"more rows than are deferred at once, never read until the end",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         for (int k = 0; k < 1100; ++k) t.Row(s, (k * 13) % 36 - 4, (k * 7) % 32 - 3);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"a whole fill between a row's steps, and a row whose copy back is the whole back buffer",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Frame(s, RGB(0, 0, 128), {{5, 7}});
+         t.Copy(s.scratch, 0, 0, s.back, 4, 6);
+         t.Mask(s.scratch);
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Color(s.scratch);
+         t.Copy(s.back, 4, 6, s.scratch, 0, 0);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, -3, -2);
+         t.Row(s, 0, 0);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+};
+
+void PrintTo(const Scenario& sc, std::ostream* os) { *os << '"' << sc.name << '"'; }
+
+std::string TestName(const testing::TestParamInfo<Scenario>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        upper = false;
+    }
+    return name;
+}
+
+class DeferredDrawScenario : public DeferredDraw, public testing::WithParamInterface<Scenario> {};
+
+TEST_P(DeferredDrawScenario, EverySurfaceEndsAsTheEagerStepsLeaveIt) {
+    const std::vector<COLORREF> deferred = Run(GetParam(), false), eager = Run(GetParam(), true);
+    ASSERT_EQ(deferred.size(), eager.size());
+    size_t first = 0;
+    while (first < deferred.size() && deferred[first] == eager[first]) ++first;
+    EXPECT_EQ(first, deferred.size()) << "pixel " << first << " differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, DeferredDrawScenario, testing::ValuesIn(kScenarios), TestName);
+
+TEST_F(DeferredDraw, ARowIsDrawnInPlaceFromItsCompiledRuns) {
+    Run(kScenarios[0], false);
+    EXPECT_EQ(plat::gdi::CompiledMaskCount(), 1u) << "the row was not drawn in place";
+    Run(kScenarios[0], true);
+    EXPECT_EQ(plat::gdi::CompiledMaskCount(), 0u) << "the eager gate deferred the row";
+}
+
+TEST(MaskRuns, MaskRowsCompileToRunsOfTheirKind) {
+    const uint32_t W = 0x00FFFFFF, G = 0x00808080;
+    const uint32_t m[] = {W, W, 0, 0, G, G, W, 0, W, W};
+    const uint32_t c[] = {0, 0, 5, 6, 0, 7, 3, 1, 0, 0};
+    plat::gdi::MaskRun runs[10];
+    ASSERT_EQ(plat::gdi::CompileMaskRow(m, c, 10, runs), 3);
+    struct Expected {
+        int start, length;
+        bool opaque;
+    };
+    // A white mask over a non-black colour still changes the pixel: a mixed run.
+    const Expected want[] = {{2, 2, true}, {4, 3, false}, {7, 1, true}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(runs[i].start, want[i].start) << i;
+        EXPECT_EQ(runs[i].length, want[i].length) << i;
+        EXPECT_EQ(runs[i].opaque, want[i].opaque) << i;
+    }
+}
+
+}  // namespace
