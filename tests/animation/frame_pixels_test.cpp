@@ -2,11 +2,18 @@
 // buffer and the scratch surface as the drawing calls left them. The hashes were taken from
 // the straightforward drawing code; a faster platform must show the same pixels.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "password/scrambler.h"
 #include "platform/core/calendar.h"
+#include "platform/gdi/font_engine.h"
 #include "platform/gdi/gdi_internal.h"
 #include "tests/saver_fixture.h"
 
@@ -39,6 +46,71 @@ struct FrameCase {
     bool prompt;  // protection on: wake it, type a wrong password, dismiss the notice
     uint64_t hash;
 };
+
+// The frames with the prompt hold text, whose pixels FreeType draws from the installed face
+// files; another FreeType or other face files draw other (equally right) pixels. So their
+// hashes are kept per FreeType version and face files, each exact where it was taken.
+struct TextRendering {
+    const char* freetype;  // FreeType's version
+    uint64_t faces;        // FNV-1a of the dialog face's and the system face's files
+    struct Pin {
+        const char* name;  // the case's test name
+        uint64_t hash;
+    } pins[3];
+};
+
+const TextRendering kTextRenderings[] = {
+    // Debian 12: FreeType 2.12.1, fonts-liberation2 2.1.5-1
+    {"2.12.1", 0xb96bd496652809d3ull,
+     {{"640x480_rows100_ticks3_prompt", 0xf6e0ca92a425c746ull},
+      {"1920x1080_rows20_ticks3_prompt", 0x9425bdc2e0e805d7ull},
+      {"1920x1080_rows100_ticks2_prompt", 0x38d74beb99267475ull}}},
+    // Debian 13: FreeType 2.13.3, fonts-liberation 2.1.5-3 (one pixel of the bold caption
+    // differs from Debian 12's)
+    {"2.13.3", 0x8e0c8e2b4932c29dull,
+     {{"640x480_rows100_ticks3_prompt", 0x8f9fc0f694d4c227ull},
+      {"1920x1080_rows20_ticks3_prompt", 0xdd59123f489e8f66ull},
+      {"1920x1080_rows100_ticks2_prompt", 0x0d51ebb251eec2d8ull}}},
+};
+
+uint64_t FileHash(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
+std::string FreeTypeVersion() {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return "?";
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(lib, &major, &minor, &patch);
+    FT_Done_FreeType(lib);
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+// The pinned hash of a case with text on this machine's FreeType and faces, or 0 with `why`.
+uint64_t TextPin(const std::string& name, std::string& why) {
+    auto dialog = plat::text::DialogFont();
+    auto system = plat::text::SystemFont();
+    if (!dialog || !system) {
+        why = "no dialog face is installed (scripts/install-deps.sh installs Liberation Sans)";
+        return 0;
+    }
+    const std::string freetype = FreeTypeVersion();
+    const uint64_t faces = FileHash(dialog->FilePath()) * 31 + FileHash(system->FilePath());
+    for (const TextRendering& r : kTextRenderings)
+        if (freetype == r.freetype && faces == r.faces)
+            for (const TextRendering::Pin& pin : r.pins)
+                if (name == pin.name) return pin.hash;
+    char key[160];
+    std::snprintf(key, sizeof key, "{\"%s\", 0x%016llxull}", freetype.c_str(), static_cast<unsigned long long>(faces));
+    why = "no hash is pinned for text drawn by FreeType " + freetype + " from " + dialog->FilePath() + " and " +
+          system->FilePath() + " (kTextRenderings key " + key + "): look at the frames, then pin them";
+    return 0;
+}
 
 class FramePixels : public SaverFixture, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -117,13 +189,19 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     HashDC(hash, SaverCanvas.scratchDC, kScratchSize, kScratchSize);
     backend_->SetPresentHandler(nullptr);
     if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
-    EXPECT_EQ(hash.value(), c.hash) << std::hex << "0x" << hash.value();
+    uint64_t want = c.hash;
+    std::string why;
+    if (c.prompt) {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        want = TextPin(name.substr(name.find('/') + 1), why);
+    }
+    EXPECT_EQ(hash.value(), want) << std::hex << "0x" << hash.value() << " " << why;
 }
 
 // Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
 // copies, the first frames and later ones, and the prompt and its notice over the saver.
 const FrameCase kCases[] = {
-    // width, height, rows, ticks, clock, prompt, hash
+    // width, height, rows, ticks, clock, prompt, hash (with the prompt: in kTextRenderings)
     {640, 480, 0, 5, 1000, false, 0xfd6b775f53eddb45ull},
     {640, 480, 1, 40, 1000, false, 0x3b624cf7d77c0fb1ull},
     {640, 480, 5, 30, 77, false, 0xd96c4842ba87b497ull},
@@ -138,9 +216,9 @@ const FrameCase kCases[] = {
     {1920, 1080, 100, 12, 1000, false, 0x9ecf9ce7b822db10ull},
     {3840, 2160, 100, 4, 1000, false, 0x3b4af4d4405cd80eull},
     {3840, 2160, 30, 4, 5, false, 0xd88bbd75d8dffd50ull},
-    {640, 480, 100, 3, 1000, true, 0xf6e0ca92a425c746ull},
-    {1920, 1080, 20, 3, 1000, true, 0x9425bdc2e0e805d7ull},
-    {1920, 1080, 100, 2, 31337, true, 0x38d74beb99267475ull},
+    {640, 480, 100, 3, 1000, true, 0},
+    {1920, 1080, 20, 3, 1000, true, 0},
+    {1920, 1080, 100, 2, 31337, true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramePixels, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<FrameCase>& param) {
