@@ -1,12 +1,19 @@
 # What `cmake --install` puts in place, and the Debian package `cpack -G DEB` makes of it:
 # the programs, the display mode where xscreensaver looks for it with its settings file,
-# a desktop entry for the settings, icon 100 in the hicolor theme and the manual pages.
+# a desktop entry for the settings, icon 100 in the hicolor theme, the manual pages, the
+# licence in Debian's form and a Debian changelog.
 include(GNUInstallDirs)
 
-set(MARIVELLE_XSCREENSAVER_HACKDIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
-  "Where xscreensaver looks for display modes (relative to the prefix)")
-set(MARIVELLE_XSCREENSAVER_CONFIGDIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
-  "Where xscreensaver's settings look for the display modes' descriptions (relative to the prefix)")
+# xscreensaver looks for its display modes and their descriptions in fixed places of the
+# system, not under whatever prefix this is installed to: these stay absolute by default, so
+# `cmake --install` into /usr/local still gives a mode the daemon runs.
+set(MARIVELLE_XSCREENSAVER_HACK_DIR "/usr/libexec/xscreensaver" CACHE STRING
+  "Where xscreensaver looks for display modes (Debian's place)")
+set(MARIVELLE_XSCREENSAVER_CONFIG_DIR "/usr/share/xscreensaver/config" CACHE STRING
+  "Where xscreensaver's settings look for the display modes' descriptions (Debian's place)")
+set(MARIVELLE_MAINTAINER "Marivelle authors <maintainers@marivelle.org>")
+set(MARIVELLE_DEB_RELEASE 1)
+set(MARIVELLE_DEB_VERSION "${PROJECT_VERSION}-${MARIVELLE_DEB_RELEASE}")
 
 # Icon 100 as the theme's PNG files, drawn from the module's own resource at build time, at
 # whole multiples of its 32 pixels so it stays crisp.
@@ -37,24 +44,38 @@ foreach(page marivelle.1 marivelle-tool.1 marivelle-xscreensaver.6)
   list(APPEND PACKAGE_FILES ${PACKAGE_DIR}/man/${page}.gz)
   install(FILES ${PACKAGE_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
+
+# Debian's changelog, compressed without a time stamp so the package is reproducible.
+configure_file(packaging/debian/changelog ${PACKAGE_DIR}/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${PACKAGE_DIR}/changelog.Debian.gz
+  COMMAND gzip -9 -n -c ${PACKAGE_DIR}/changelog.Debian > ${PACKAGE_DIR}/changelog.Debian.gz
+  DEPENDS ${PACKAGE_DIR}/changelog.Debian
+  COMMENT "Compressing the Debian changelog")
+list(APPEND PACKAGE_FILES ${PACKAGE_DIR}/changelog.Debian.gz)
 add_custom_target(package_files ALL DEPENDS ${PACKAGE_FILES})
 
 install(TARGETS marivelle marivelle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS marivelle-xscreensaver RUNTIME DESTINATION ${MARIVELLE_XSCREENSAVER_HACKDIR})
-install(FILES packaging/marivelle-xscreensaver.xml DESTINATION ${MARIVELLE_XSCREENSAVER_CONFIGDIR})
+install(TARGETS marivelle-xscreensaver RUNTIME DESTINATION ${MARIVELLE_XSCREENSAVER_HACK_DIR})
+install(FILES packaging/marivelle-xscreensaver.xml DESTINATION ${MARIVELLE_XSCREENSAVER_CONFIG_DIR})
 install(FILES packaging/marivelle.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md packaging/debian/copyright ${PACKAGE_DIR}/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME marivelle)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marivelle)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Marivelle developers <marivelle@localhost>")
+set(CPACK_PACKAGE_CONTACT "${MARIVELLE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${MARIVELLE_DEB_RELEASE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver of dancing figures, with an xscreensaver display mode")
+# Debian's tools show each line indented by one space: keep them within 79 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Marivelle covers the screen in a background colour and animates up to 100 rows of\n"
-  "dancing figures drifting across it, behind an optional password prompt. A settings\n"
-  "dialog sets its speed, rows, colour and password. The package also holds a display\n"
-  "mode for xscreensaver and marivelle-tool, which renders frames without a display.")
+  "Marivelle covers the screen in a background colour and animates up to 100\n"
+  "rows of dancing figures drifting across it, behind an optional password\n"
+  "prompt. A settings dialog sets its speed, rows, colour and password. The\n"
+  "package also holds a display mode for xscreensaver and marivelle-tool,\n"
+  "which renders frames without a display.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -63,6 +84,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from dpkg-shlibdeps; the fonts the dialogs draw with are found by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2 | fonts-dejavu-core")
+# Liberation 2 is fonts-liberation from Debian 13 on, fonts-liberation2 on Debian 12.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:2) | fonts-liberation2 | fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xss-lock")
 include(CPack)
