@@ -31,6 +31,7 @@ PACKAGES=(
     dpkg-dev file lintian                       # the Debian package: cpack, dpkg-shlibdeps
     xscreensaver-data                           # where xscreensaver keeps its display modes
     desktop-file-utils libxml2-utils groff-base # checks of the packaged files
+    debootstrap                                 # CI's bare root of the other Debian release
 )
 
 installed() {
