@@ -61,7 +61,11 @@ const char kHelp[] =
     "Options take their value as the next word or after '=' (--size=800x600).\n"
     "\n"
     "The profile file is the saver's own: $MARIVELLE_WINDIR/control.ini, else\n"
-    "$XDG_CONFIG_HOME/marivelle/control.ini, else ~/.config/marivelle/control.ini.\n";
+    "$XDG_CONFIG_HOME/marivelle/control.ini, else ~/.config/marivelle/control.ini.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when a file cannot be written, the saver window cannot\n"
+    "be created, or (profile get) the key is missing; 2 for a bad command line (one line\n"
+    "on standard error).\n";
 
 struct Options {
     tool::Size size;

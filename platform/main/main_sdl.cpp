@@ -25,14 +25,20 @@ const char kHelp[] =
     "  /s, -s, s   run the screen saver full-screen; input ends it, after the password\n"
     "              when password protection is on\n"
     "  /c, -c, c   open the settings, owned by the window that is active\n"
-    "  OTHER       anything else, nothing included: open the settings\n"
+    "  OTHER       an empty command line or any other text: open the settings\n"
+    "              without an owner\n"
     "  --help      print this text\n"
     "  --version   print the version\n"
     "\n"
     "Switches are compared whole, letter case ignored. The settings live in\n"
     "$MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini, else\n"
     "~/.config/marivelle/control.ini. marivelle-xscreensaver draws the animation as a\n"
-    "display mode of xscreensaver.\n";
+    "display mode of xscreensaver.\n"
+    "\n"
+    "Exit status: 0 when the saver ran and was ended, when another saver runs for this\n"
+    "user on this display, or when no display is available (one line on standard error\n"
+    "says so); 1 after the settings, and when the X display is lost (one line on\n"
+    "standard error).\n";
 
 // The switches that select saver mode, compared whole and without regard to letter case, as
 // the module's entry point compares them.

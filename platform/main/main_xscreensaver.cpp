@@ -39,7 +39,10 @@ const char kHelp[] =
     "Options may start with one dash as well (-root). What is not given is read as the saver\n"
     "reads it: from $MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini,\n"
     "else ~/.config/marivelle/control.ini. It takes no input and hides no pointer; it ends on\n"
-    "SIGTERM or when its window is destroyed.\n";
+    "SIGTERM or when its window is destroyed.\n"
+    "\n"
+    "Exit status: 0 when its window was destroyed or closed; 1 when the display or the\n"
+    "window cannot be had; 2 for a bad command line (one line on standard error).\n";
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "marivelle-xscreensaver: %s (try --help)\n", message.c_str());
