@@ -37,8 +37,9 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 when the saver ran and was ended, when another saver runs for this\n"
     "user on this display, or when no display is available (one line on standard error\n"
-    "says so); 1 after the settings, and when the X display is lost (one line on\n"
-    "standard error).\n";
+    "says so); 1 after the settings, when the X display is lost, and when a display is\n"
+    "there but cannot be used for too few file descriptors or too little memory (one\n"
+    "line on standard error says why). SIGTERM and SIGINT end the saver at once.\n";
 
 // The switches that select saver mode, compared whole and without regard to letter case, as
 // the module's entry point compares them.
@@ -92,10 +93,17 @@ int main(int argc, char** argv) {
 
     auto launched = std::chrono::steady_clock::now();
     std::string error;
-    auto backend = plat::SdlBackend::Open(error);
+    plat::SdlBackend::OpenFailure why{};
+    auto backend = plat::SdlBackend::Open(error, why);
     if (!backend) {
-        std::fprintf(stderr, "marivelle: no display available (%s)\n", error.c_str());
-        return 0;
+        // No display is a normal end for a saver that has nowhere to show; a display that
+        // could not be used is a failure its launcher must hear of.
+        if (why == plat::SdlBackend::OpenFailure::NoDisplay) {
+            std::fprintf(stderr, "marivelle: no display available (%s)\n", error.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "marivelle: cannot start: %s\n", error.c_str());
+        return 1;
     }
     uint64_t startMs = backend->NowMs();
     auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count();

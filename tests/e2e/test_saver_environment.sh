@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The saver and its surroundings: no display means a one-line message and exit 0; SIGTERM
-# ends it at once; configuration mode without its dialog fails with 1.
+# The saver and its surroundings: no display means a one-line message and exit 0; too few
+# file descriptors to use one means the real cause and exit 1; SIGTERM ends it at once.
 set -u
 . "$(dirname "$0")/common.sh"
 
@@ -21,6 +21,23 @@ for how in "-u DISPLAY" "DISPLAY=$gone"; do
 done
 
 e2e_start_xvfb 640x480
+# Too few file descriptors to reach the display is the program's own failure, not an absent
+# display: the real cause, and exit 1. Four leave none for the X connection; five leave one
+# for it, but not the two that SDL holds.
+for fds in 4 5; do
+    rc=0
+    # Only the standard three open, as a login shell would pass them on.
+    (for fd in /proc/$BASHPID/fd/*; do
+        fd=${fd##*/}
+        [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit -n "$fds" && exec "$MARIVELLE_BIN" /s) 2>"$err" || rc=$?
+    [ "$rc" = 1 ] || e2e_fail "with $fds file descriptors the saver exited with $rc: $(cat "$err")"
+    [ "$(wc -l <"$err")" = 1 ] || e2e_fail "with $fds file descriptors the saver printed: $(cat "$err")"
+    grep -q "Too many open files" "$err" || e2e_fail "with $fds file descriptors the saver said: $(cat "$err")"
+    grep -q "no display available" "$err" && e2e_fail "with $fds file descriptors the saver said no display"
+done
+
 e2e_start_saver
 saver=$E2E_PID
 kill -TERM "$saver"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +143,8 @@ bool IsRealDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
+std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& why) {
+    why = OpenFailure::NoDisplay;
     // SIGTERM and SIGINT must end the process as they do any other: session managers and
     // locker launchers stop a saver that way, and a quit event could be swallowed.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -168,6 +170,23 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     x11::InstallFatalHandlers();
     KeepOffSessionBus();
+    // SDL reads any failure to connect as "x11 not available", and the errno of the call
+    // that failed is gone by the time it returns. A connection of our own tells an absent
+    // or refusing X server from a program short of file descriptors or memory, which must
+    // not pass for a clean "no display".
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool probe = !std::getenv("WAYLAND_DISPLAY") && (!asked || std::strcmp(asked, "x11") == 0);
+    int lack = 0;
+    if (probe) {
+        switch (x11::ProbeDisplay(1, lack)) {
+        case x11::Reach::Open: break;
+        case x11::Reach::NoDisplay: probe = false; break;
+        case x11::Reach::OutOfResources:
+            why = OpenFailure::CannotStart;
+            error = std::string("cannot connect to the X display: ") + std::strerror(lack);
+            return nullptr;
+        }
+    }
     int init = SDL_Init(SDL_INIT_VIDEO);
     if (init != 0 && !std::getenv("WAYLAND_DISPLAY")) {
         // An X screen with no active RandR output is still a screen: SDL finds no display
@@ -177,6 +196,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     }
     if (init != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
+        if (probe) {
+            // The server took a connection of ours a moment ago, so SDL could not use the
+            // display. It holds two connections at once (one for requests of its own): the
+            // same again tells whether the process ran out of file descriptors or memory.
+            why = OpenFailure::CannotStart;
+            if (x11::ProbeDisplay(2, lack) == x11::Reach::OutOfResources)
+                error = std::string("cannot connect to the X display: ") + std::strerror(lack);
+        }
         return nullptr;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -23,8 +23,12 @@ namespace plat {
 
 class SdlBackend final : public Backend {
 public:
-    // Null, with a one-line reason in `error`, when there is no real display to open.
-    static std::unique_ptr<SdlBackend> Open(std::string& error);
+    // Why Open gave nothing: no display to show on, or one that the program could not use
+    // (too few file descriptors or too little memory among the reasons).
+    enum class OpenFailure { NoDisplay, CannotStart };
+    // Null, with a one-line reason in `error` and its kind in `why`, when there is no real
+    // display to open or it cannot be used.
+    static std::unique_ptr<SdlBackend> Open(std::string& error, OpenFailure& why);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;

@@ -13,6 +13,7 @@
 #include <X11/Xproto.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,24 @@ bool ScreenSize(SDL_Window* any, int& width, int& height) {
     height = static_cast<int>(h);
     if (own) XCloseDisplay(display);
     return ok && width > 0 && height > 0;
+}
+
+Reach ProbeDisplay(int connections, int& error) {
+    Display* open[4] = {};
+    Reach reach = Reach::Open;
+    error = 0;
+    for (int i = 0; i < connections && i < 4; ++i) {
+        errno = 0;
+        open[i] = XOpenDisplay(nullptr);
+        if (open[i]) continue;
+        // Xlib says only that it failed; the call that failed inside it left errno set.
+        error = errno;
+        reach = error == EMFILE || error == ENFILE || error == ENOMEM ? Reach::OutOfResources : Reach::NoDisplay;
+        break;
+    }
+    for (Display* display : open)
+        if (display) XCloseDisplay(display);
+    return reach;
 }
 
 int FontDpi() {

@@ -56,6 +56,13 @@ unsigned long WindowId(SDL_Window* window);
 // Where the pointer is on the root window now, asked of the server; false off X11.
 bool QueryPointer(SDL_Window* any, int& x, int& y);
 
+// Whether the display named by $DISPLAY takes this many connections (at most 4) at once,
+// tried with the program's own, closed again. OutOfResources (`error` says which: EMFILE,
+// ENFILE or ENOMEM) is the program's own lack of file descriptors or memory, not an absent
+// display.
+enum class Reach { Open, NoDisplay, OutOfResources };
+Reach ProbeDisplay(int connections, int& error);
+
 // The desktop's font resolution (the resource Xft.dpi), or 0 when none is set.
 int FontDpi();
 
