@@ -144,8 +144,8 @@ void FillPolygonInside(const Canvas& c, const std::vector<DevicePoint>& pts, uin
 // crossings, and each pair is filled from the left one's first pixel to the right one's last.
 void FillPolygonToOutline(const Canvas& c, const std::vector<DevicePoint>& pts, uint32_t pixel) {
     struct Edge {
-        int top = 0, bottom = 0;        // crossing rows [top, bottom)
-        std::vector<int> left, right;   // the outline's extent on each of them
+        int top = 0, bottom = 0;       // crossing rows [top, bottom)
+        std::vector<int> left, right;  // the outline's extent on each of them
     };
     struct Crossing {
         int left, right;
