@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/backend/sdl/host_window_x11.h"
+#include "platform/backend/sdl/presentation_scale.h"
 #include "platform/backend/sdl/window_surface.h"
+#include "platform/backend/sdl/x11_desk.h"
 
 namespace plat {
 
@@ -48,6 +50,9 @@ std::unique_ptr<HostWindowBackend> HostWindowBackend::Open(const HostWindow& whe
     // Drops are not ours to take: with them off SDL marks no window as a drop target.
     for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) SDL_EventState(type, SDL_DISABLE);
     std::unique_ptr<HostWindowBackend> b(new HostWindowBackend());
+    // The window shows the animation alone, which fits any size: the scale asked for is the
+    // one shown, as the saver itself shows it on this display.
+    b->scale_ = PresentationScale(x11::FontDpi());
     if (where.kind == HostWindow::Kind::Own) {
         b->window_ = SDL_CreateWindow("Marivelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOwnWidth, kOwnHeight,
                                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -77,7 +82,17 @@ HostWindowBackend::~HostWindowBackend() {
 
 bool HostWindowBackend::Attach() {
     target_ = SDL_GetWindowSurface(window_);
-    return target_ && ShareWindowSurface(target_, screen_, bridge_, direct_);
+    if (!target_) return false;
+    if (scale_ > 1 && IsXrgbSurface(target_)) {
+        // Scaled: the screen is a buffer of our own, copied up at every present.
+        direct_ = false;
+        if (bridge_) SDL_FreeSurface(bridge_);
+        bridge_ = nullptr;
+        screen_.Resize(std::max(1, target_->w / scale_), std::max(1, target_->h / scale_));
+        screen_.Fill(screen_.Bounds(), 0);
+        return true;
+    }
+    return ShareWindowSurface(target_, screen_, bridge_, direct_);
 }
 
 uint64_t HostWindowBackend::NowMs() { return SDL_GetTicks64(); }
@@ -89,7 +104,15 @@ void HostWindowBackend::Present(const IRect* rects, int count) {
         IRect r = rects[i].Intersect(screen_.Bounds());
         if (r.Empty()) continue;
         SDL_Rect s{r.left, r.top, r.Width(), r.Height()};
-        if (!direct_) SDL_BlitSurface(bridge_, &s, target_, &s);
+        if (!bridge_ && !direct_) {
+            // A window smaller than one scaled pixel shows nothing.
+            const IRect fits = r.Intersect({0, 0, target_->w / scale_, target_->h / scale_});
+            if (fits.Empty()) continue;
+            PresentScaled(screen_, fits, scale_, target_->pixels, target_->pitch);
+            s = {fits.left * scale_, fits.top * scale_, fits.Width() * scale_, fits.Height() * scale_};
+        } else if (!direct_) {
+            SDL_BlitSurface(bridge_, &s, target_, &s);
+        }
         list.push_back(s);
     }
     if (!list.empty()) SDL_UpdateWindowSurfaceRects(window_, list.data(), static_cast<int>(list.size()));

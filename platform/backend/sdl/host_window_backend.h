@@ -55,6 +55,8 @@ private:
     SDL_Surface* bridge_ = nullptr;  // our pixels as an SDL surface, when the formats differ
     Surface screen_;
     bool direct_ = false;  // screen_ wraps target_'s own pixels
+    // Each of the screen's pixels shows as scale_ x scale_ pixels of the window.
+    int scale_ = 1;
     bool goneReported_ = false;
 };
 
