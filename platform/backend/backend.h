@@ -84,6 +84,21 @@ public:
     // The monitors, in screen coordinates; together they lie within the screen. A display
     // that knows of none has one, the whole screen.
     virtual std::vector<IRect> Monitors() const { return {IRect{0, 0, ScreenWidth(), ScreenHeight()}}; }
+    // Where each monitor leaves room for windows (without the desktop's panels), in the same
+    // order as Monitors().
+    virtual std::vector<IRect> WorkAreas() const { return Monitors(); }
+    // The presentation scale is one for the whole process, since the screen, input and every
+    // window share one coordinate space. Before anything is shown it may still come down:
+    // this lowers it to the largest (at most the one asked for) at which a window of
+    // `width` x `height` fits the work area of the monitor that holds the pointer, or that
+    // whole monitor with `overPanels`. True when the screen changed size; once something is
+    // shown the scale stays, and this does nothing.
+    virtual bool FitScale(int width, int height, bool overPanels) {
+        (void)width;
+        (void)height;
+        (void)overPanels;
+        return false;
+    }
 
     // A display that can give each top-level window a native window of its own, on the real
     // desktop. Without that (or while one window covers the whole screen) the window
@@ -119,6 +134,10 @@ public:
         (void)count;
     }
 };
+
+// The largest scale from 1 to `asked` at which a window of `width` x `height` platform
+// pixels fits `area` (display pixels); 1 when none does.
+int LargestScaleThatFits(int asked, int width, int height, const IRect& area);
 
 // The process's one backend; the user layer draws and reads input through it.
 Backend* ActiveBackend();

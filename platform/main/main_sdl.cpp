@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/boot/boot.h"
+#include "platform/core/handle_ranges.h"
 #include "platform/main/program_info.h"
 #include "platform/user/user.h"
 #include "shell/shell.h"
@@ -47,6 +49,11 @@ bool IsSaverSwitch(const std::string& cmd) {
     const char* c = cmd.c_str();
     return strcasecmp(c, "/s") == 0 || strcasecmp(c, "-s") == 0 || strcasecmp(c, "s") == 0;
 }
+
+// The dialogs the saver shows over its window: the password prompt and the notice of a
+// wrong password.
+const std::vector<uint16_t> kSaverDialogs = {2001, 2002};
+constexpr HINSTANCE kModuleInstance = plat::ranges::kInstanceHandle;
 
 // A running saver holds the desk, so only a deliberate stop may end it. Closing the terminal
 // or ssh session that started it (SIGHUP), a broken pipe on standard error (SIGPIPE) and the
@@ -108,6 +115,9 @@ int main(int argc, char** argv) {
     uint64_t startMs = backend->NowMs();
     auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count();
     plat::Boot(std::move(backend), SaverModule());
+    // The saver's window covers the screen from the start and keeps its size, so the scale
+    // it is shown at must already let the password prompt and its notice fit a monitor.
+    if (IsSaverSwitch(cmd)) plat::user::FitScaleToDialogs(kModuleInstance, kSaverDialogs);
     int16_t code = plat::RunModule(cmd, previous);
     // Figures for measuring the saver, on request.
     if (std::getenv("MARIVELLE_STATS")) {

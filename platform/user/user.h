@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/win16.h"
@@ -26,6 +27,11 @@ ATOM RegisterSystemClass(const WNDCLASS& wc);
 // first frame presented (0 before it).
 uint64_t TimerMessageCount();
 uint64_t FirstPresentMs();
+
+// Lowers the presentation scale, before anything is shown, so that each of these dialogs of
+// the module fits a whole monitor: for a program whose first window covers the screen, and
+// so fixes the scale, and which shows these over it later.
+void FitScaleToDialogs(HINSTANCE instance, const std::vector<uint16_t>& ids);
 
 
 }  // namespace plat::user

@@ -105,6 +105,51 @@ at_4k() {
     e2e_fail "a click at scale 2 did not reach the check box"
 }
 
+# largest ASKED W H SW SH: the largest scale up to ASKED at which W x H fits SW x SH.
+largest() {
+    local s=$1
+    while [ "$s" -gt 1 ] && { [ $(($2 * s)) -gt "$4" ] || [ $(($3 * s)) -gt "$5" ]; }; do s=$((s - 1)); done
+    echo "$s"
+}
+
+# fits SIZE DPI SCALE: the configuration dialog on an X screen of SIZE with Xft.dpi DPI (0:
+# none) and MARIVELLE_SCALE (0: unset) opens at the largest scale that fits, wholly on it.
+fits() (
+    E2E_PIDS=()
+    E2E_DIRS=()
+    trap e2e_cleanup EXIT
+    e2e_start_xvfb "$1"
+    [ "$2" = 0 ] || echo "Xft.dpi: $2" | xrdb -merge
+    e2e_fresh_windir
+    if [ "$3" = 0 ]; then unset MARIVELLE_SCALE; else export MARIVELLE_SCALE=$3; fi
+    e2e_start "$MARIVELLE_BIN" /c
+    local id asked s sw=${1%x*} sh=${1#*x}
+    id=$(e2e_wait_window '^Marivelle$') || e2e_fail "$1 dpi $2 scale $3: no configuration dialog"
+    sleep 0.2
+    e2e_geometry "$id"
+    asked=$3
+    [ "$asked" = 0 ] && asked=$(($2 / 96)) && [ "$asked" -lt 1 ] && asked=1
+    s=$(largest "$asked" "$bw" "$bh" "$sw" "$sh")
+    [ "$WIDTH x $HEIGHT" = "$((s * bw)) x $((s * bh))" ] ||
+        e2e_fail "$1 dpi $2 scale $3: the dialog is ${WIDTH}x$HEIGHT, not scale $s of ${bw}x$bh"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
+        e2e_fail "$1 dpi $2 scale $3: the dialog at $X,$Y ${WIDTH}x$HEIGHT is not wholly on the screen"
+)
+
+# prompt_fits SIZE SCALE: the saver's prompt shows at the largest scale that fits, wholly on
+# the screen.
+prompt_fits() {
+    e2e_screenshot "$shots/fit.png"
+    local area w h x y s sw=${SIZE%x*} sh=${SIZE#*x}
+    area=$(prompt_area "$shots/fit.png")
+    IFS='x+' read -r w h x y <<<"$area"
+    s=$(largest "$ASKED" "$pw" "$ph" "$sw" "$sh")
+    [ "${w}x$h" = "$((s * pw))x$((s * ph))" ] ||
+        e2e_fail "$SIZE scale $ASKED: the prompt is ${w}x$h, not scale $s of ${pw}x$ph"
+    [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ] ||
+        e2e_fail "$SIZE scale $ASKED: the prompt at $area is not wholly on the screen"
+}
+
 show 1920x1080 1 small at_1080p || exit 1
 show 3840x2160 2 large at_4k || exit 1
 read -r sx sy sw sh <"$shots/small.geometry"
@@ -117,4 +162,16 @@ saver 3840x2160 2 prompt_4k || exit 1
 IFS='x+' read -r pw ph px py <"$shots/prompt.area"
 [ "$(cat "$shots/prompt-large.area")" = "$((2 * pw))x$((2 * ph))+$((2 * px))+$((2 * py))" ] ||
     e2e_fail "at scale 2 the prompt is at $(cat "$shots/prompt-large.area"), not twice $(cat "$shots/prompt.area")"
+
+# A scale never makes a window larger than its screen: representative screens, font
+# resolutions and asked-for scales (the arithmetic's whole table is a unit test).
+bw=$sw bh=$sh
+for c in "1024x768 192 0" "1024x768 0 2" "1366x768 0 3" "3840x2160 288 0" "3840x2160 0 8"; do
+    # shellcheck disable=SC2086  # the case's three words
+    fits $c || exit 1
+done
+for c in "1024x768 8" "3840x2160 8"; do
+    read -r SIZE ASKED <<<"$c"
+    saver "$SIZE" "$ASKED" prompt_fits || exit 1
+done
 echo "PASS"

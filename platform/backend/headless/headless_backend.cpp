@@ -12,6 +12,28 @@ HeadlessBackend::HeadlessBackend(int width, int height)
     screen_.Fill(screen_.Bounds(), 0);
 }
 
+void HeadlessBackend::SetDisplayScale(int asked, const IRect& workArea) {
+    if (!displayWidth_) {
+        displayWidth_ = screen_.Width();
+        displayHeight_ = screen_.Height();
+    }
+    scale_ = std::max(1, asked);
+    displayWorkArea_ = workArea.Empty() ? IRect{0, 0, displayWidth_, displayHeight_} : workArea;
+    screen_.Resize(std::max(1, displayWidth_ / scale_), std::max(1, displayHeight_ / scale_));
+    screen_.Fill(screen_.Bounds(), 0);
+    const IRect a = displayWorkArea_;
+    workAreas_ = {{(a.left + scale_ - 1) / scale_, (a.top + scale_ - 1) / scale_, a.right / scale_, a.bottom / scale_}};
+}
+
+bool HeadlessBackend::FitScale(int width, int height, bool overPanels) {
+    if (shown_ || presents_ || !natives_.empty() || scale_ == 1) return false;
+    const IRect area = overPanels ? IRect{0, 0, displayWidth_, displayHeight_} : displayWorkArea_;
+    const int s = LargestScaleThatFits(scale_, width, height, area);
+    if (s == scale_) return false;
+    SetDisplayScale(s, displayWorkArea_);
+    return true;
+}
+
 void HeadlessBackend::Script(const Event& ev) {
     Event e = ev;
     e.timeMs = std::max(e.timeMs, now_);

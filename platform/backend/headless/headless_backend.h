@@ -22,7 +22,10 @@ public:
     bool WaitEvent(Event& out, uint64_t deadlineMs) override;
     bool PollEvent(Event& out) override;
 
-    Surface& Screen() override { return screen_; }
+    Surface& Screen() override {
+        shown_ = true;
+        return screen_;
+    }
     void Present(const IRect* rects, int count) override;
 
     void GetPointer(int& x, int& y) override;
@@ -48,6 +51,16 @@ public:
     std::vector<IRect> Monitors() const override {
         return monitors_.empty() ? Backend::Monitors() : monitors_;
     }
+    // Where the monitors leave room for windows (none: the monitors themselves).
+    void SetWorkAreas(std::vector<IRect> areas) { workAreas_ = std::move(areas); }
+    std::vector<IRect> WorkAreas() const override { return workAreas_.empty() ? Monitors() : workAreas_; }
+    // A dense display, as the real one presents it: the size this backend was made with is
+    // the display's, `workArea` (display pixels; empty: all of it) the room its panels
+    // leave, and the screen is the display over the scale, `asked` until FitScale lowers it
+    // before anything is presented.
+    void SetDisplayScale(int asked, const IRect& workArea = {});
+    int DisplayScale() const { return scale_; }
+    bool FitScale(int width, int height, bool overPanels) override;
 
     // A display that gives each top-level window a native window, as a desktop does; what
     // the program tells it of each is recorded, nothing is drawn.
@@ -86,7 +99,10 @@ private:
     std::function<bool(HeadlessBackend&)> idle_;
     std::function<void(HeadlessBackend&)> present_;
     bool warpMotion_ = true;
-    std::vector<IRect> monitors_;
+    std::vector<IRect> monitors_, workAreas_;
+    int displayWidth_ = 0, displayHeight_ = 0, scale_ = 1;
+    bool shown_ = false;  // something drew on the screen: the scale stays
+    IRect displayWorkArea_;
     int pointerX_ = 0, pointerY_ = 0;
     bool pointerVisible_ = true;
     int beeps_ = 0;

@@ -239,17 +239,72 @@ bool SdlBackend::ReadDesktop() {
     return true;
 }
 
-std::vector<IRect> SdlBackend::Monitors() const {
+std::vector<IRect> SdlBackend::Displays(bool usable) const {
     std::vector<IRect> list;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect r;
+        SDL_Rect r, u;
         if (SDL_GetDisplayBounds(i, &r) != 0) continue;
-        IRect m{(r.x - x_) / scale_, (r.y - y_) / scale_, (r.x - x_ + r.w) / scale_, (r.y - y_ + r.h) / scale_};
-        m = m.Intersect({0, 0, width_, height_});
+        // SDL reads _NET_WORKAREA on X, and gives the bounds themselves where there is none.
+        if (usable && SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0) r = u;
+        list.push_back({r.x, r.y, r.x + r.w, r.y + r.h});
+    }
+    return list;
+}
+
+namespace {
+
+// A rectangle of display pixels in the platform's, shrunk to the whole platform pixels that
+// lie within it, so that whatever the platform keeps inside it shows inside it.
+IRect ToPlatform(const IRect& r, int originX, int originY, int scale) {
+    auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+    auto up = [&](int v) { return -down(-v); };
+    return {up(r.left - originX), up(r.top - originY), down(r.right - originX), down(r.bottom - originY)};
+}
+
+}  // namespace
+
+std::vector<IRect> SdlBackend::Monitors() const {
+    std::vector<IRect> list;
+    for (const IRect& d : Displays(false)) {
+        IRect m = ToPlatform(d, x_, y_, scale_).Intersect({0, 0, width_, height_});
         if (!m.Empty()) list.push_back(m);
     }
     if (list.empty()) list.push_back({0, 0, width_, height_});
     return list;
+}
+
+std::vector<IRect> SdlBackend::WorkAreas() const {
+    // The saver covers the panels, and its prompt may use the whole of each monitor.
+    if (window_) return Monitors();
+    const std::vector<IRect> whole = Displays(false), usable = Displays(true);
+    if (whole.size() != usable.size()) return Monitors();
+    std::vector<IRect> list;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const IRect screen{0, 0, width_, height_};
+        if (ToPlatform(whole[i], x_, y_, scale_).Intersect(screen).Empty()) continue;  // as Monitors() skips it
+        IRect a = ToPlatform(usable[i], x_, y_, scale_).Intersect(screen);
+        if (a.Empty()) a = ToPlatform(whole[i], x_, y_, scale_).Intersect(screen);
+        list.push_back(a);
+    }
+    if (list.empty()) return Monitors();
+    return list;
+}
+
+bool SdlBackend::FitScale(int width, int height, bool overPanels) {
+    if (window_ || !natives_.empty() || scale_ == 1) return false;
+    std::vector<IRect> areas = Displays(!overPanels);
+    if (areas.empty()) areas.push_back({x_, y_, x_ + physicalWidth_, y_ + physicalHeight_});
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    IRect area = areas.front();
+    for (const IRect& a : areas)
+        if (a.Contains(px, py)) area = a;
+    const int s = LargestScaleThatFits(scale_, width, height, area);
+    if (s == scale_) return false;
+    scale_ = s;
+    width_ = std::max(1, physicalWidth_ / scale_);
+    height_ = std::max(1, physicalHeight_ / scale_);
+    return true;
 }
 
 bool SdlBackend::ReadPhysicalDesktop() {

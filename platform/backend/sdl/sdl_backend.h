@@ -49,6 +49,8 @@ public:
     void WarpPointer(int x, int y) override;
     void SetPointerVisible(bool visible) override;
     std::vector<IRect> Monitors() const override;
+    std::vector<IRect> WorkAreas() const override;
+    bool FitScale(int width, int height, bool overPanels) override;
 
     bool SupportsWindows() const override { return true; }
     int OpenWindow(const IRect& screenRect, const WindowRole& role) override;
@@ -82,6 +84,9 @@ private:
     void KeepDesk();
     // The desktop rectangle over every monitor.
     bool ReadDesktop();
+    // Each display's bounds, or its usable bounds (the work area a window manager gives in
+    // _NET_WORKAREA), in the display's pixels.
+    std::vector<IRect> Displays(bool usable) const;
     bool ReadPhysicalDesktop();
 
     SDL_Window* window_ = nullptr;

@@ -60,6 +60,8 @@ DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner) {
     layout.caption = t.caption ? t.caption : "";
     ChooseFont(t, layout);
     IRect client = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, layout.baseX, layout.baseY);
+    const IRect size = WindowRectForClient(t.style, 0, 0, client.Width(), client.Height());
+    FitScaleTo(size.Width(), size.Height(), false);
     // The position counts from the owner's client area unless the template asks for the screen.
     int originX = 0, originY = 0;
     if (!(t.style & DS_ABSALIGN) && owner) {
@@ -90,13 +92,30 @@ IRect WindowRectForClient(DWORD style, int x, int y, int clientWidth, int client
 }
 
 IRect KeepOnScreen(const IRect& r) {
-    Backend& b = Display();
+    // The work area that holds the most of it, else the first.
+    const std::vector<IRect> areas = Display().WorkAreas();
+    IRect on = areas.empty() ? IRect{0, 0, Display().ScreenWidth(), Display().ScreenHeight()} : areas.front();
+    long best = 0;
+    for (const IRect& a : areas) {
+        const IRect common = a.Intersect(r);
+        const long overlap = common.Empty() ? 0 : static_cast<long>(common.Width()) * common.Height();
+        if (overlap > best) {
+            best = overlap;
+            on = a;
+        }
+    }
     int dx = 0, dy = 0;
-    if (r.right > b.ScreenWidth()) dx = b.ScreenWidth() - r.right;
-    if (r.bottom > b.ScreenHeight()) dy = b.ScreenHeight() - r.bottom;
-    if (r.left + dx < 0) dx = -r.left;
-    if (r.top + dy < 0) dy = -r.top;
+    if (r.right > on.right) dx = on.right - r.right;
+    if (r.bottom > on.bottom) dy = on.bottom - r.bottom;
+    if (r.left + dx < on.left) dx = on.left - r.left;
+    if (r.top + dy < on.top) dy = on.top - r.top;
     return r.Offset(dx, dy);
+}
+
+void FitScaleTo(int width, int height, bool overPanels) {
+    Backend& b = Display();
+    const int oldWidth = b.ScreenWidth(), oldHeight = b.ScreenHeight();
+    if (b.FitScale(width, height, overPanels)) FollowScreenSize(oldWidth, oldHeight);
 }
 
 HWND CreateDialogFromLayout(HINSTANCE instance, DialogLayout layout, HWND owner, DLGPROC proc, LPARAM initParam) {
@@ -198,3 +217,20 @@ void EndDialog(HWND dlg, int16_t result) {
     st->ended = true;
     st->result = result;
 }
+
+namespace plat::user {
+
+void FitScaleToDialogs(HINSTANCE instance, const std::vector<uint16_t>& ids) {
+    for (uint16_t id : ids) {
+        const DialogTemplate* t = FindDialogTemplate(instance, MAKEINTRESOURCE(id));
+        if (!t) continue;
+        dialogs::DialogLayout layout;
+        dialogs::ChooseFont(*t, layout);
+        const IRect client = dialogs::DialogUnitsToPixels(t->x, t->y, t->cx, t->cy, layout.baseX, layout.baseY);
+        const IRect size = dialogs::WindowRectForClient(t->style, 0, 0, client.Width(), client.Height());
+        if (layout.ownsFont && layout.font) DeleteObject(layout.font);
+        dialogs::FitScaleTo(size.Width(), size.Height(), true);
+    }
+}
+
+}  // namespace plat::user

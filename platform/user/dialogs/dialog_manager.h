@@ -79,8 +79,12 @@ int16_t RunModalLoop(HWND dlg, int16_t filterCode);
 
 // Window-rectangle size for a client area of this size under this style.
 IRect WindowRectForClient(DWORD style, int x, int y, int clientWidth, int clientHeight);
-// Moves a rectangle the least distance that puts it on the screen (its top-left corner first).
+// Moves a rectangle the least distance that puts it within the work area of the monitor that
+// holds the most of it (its top-left corner first, where it is larger than that).
 IRect KeepOnScreen(const IRect& r);
+// Lowers the presentation scale, while nothing is shown yet, so that a window of this size
+// fits its monitor (see Backend::FitScale); windows that covered the screen follow its size.
+void FitScaleTo(int width, int height, bool overPanels);
 
 bool IsDescendant(HWND ancestor, HWND hwnd);
 // The control's WM_GETDLGCODE answer; `msg` is the message being looked at, if any.

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/backend/backend.h"
+
 namespace plat {
 namespace {
 
@@ -39,6 +41,26 @@ TEST(PresentationScale, OwnSettingThenToolkitsThenFontResolution) {
     }
     unsetenv("MARIVELLE_SCALE");
     unsetenv("GDK_SCALE");
+}
+
+TEST(PresentationScale, TheLargestScaleAtMostTheAskedOneAtWhichTheWindowFits) {
+    // The settings dialog is 666 x 303 platform pixels, the password prompt 261 x 181.
+    struct Case {
+        int asked, width, height;
+        IRect area;
+        int want;
+    } cases[] = {
+        {2, 666, 303, {0, 0, 1024, 768}, 1},     {8, 261, 181, {0, 0, 1024, 768}, 3},
+        {2, 666, 303, {0, 0, 1366, 768}, 2},     {8, 666, 303, {0, 0, 1366, 768}, 2},
+        {8, 261, 181, {0, 0, 1366, 768}, 4},     {8, 666, 303, {0, 0, 3840, 2160}, 5},
+        {3, 666, 303, {0, 0, 3840, 2160}, 3},    {8, 261, 181, {0, 0, 3840, 2160}, 8},
+        {2, 666, 303, {0, 40, 1366, 640}, 1},    {2, 683, 384, {0, 0, 1366, 768}, 2},  // exactly
+        {2, 684, 384, {0, 0, 1366, 768}, 1},     {4, 5000, 5000, {0, 0, 640, 480}, 1},  // never below 1
+        {1, 10, 10, {0, 0, 3840, 2160}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargestScaleThatFits(c.asked, c.width, c.height, c.area), c.want)
+            << c.width << "x" << c.height << " asked " << c.asked << " in " << c.area.Width() << "x" << c.area.Height();
 }
 
 TEST(PresentationScale, EachPixelBecomesABlockAtTwiceItsPlace) {
