@@ -3,6 +3,7 @@
 # minimal Debian root of another release (scripts/debian-root.sh), as a fresh machine of that
 # release would:
 #   scripts/in-debian-root.sh trixie 'scripts/install-deps.sh && cmake --preset release'
+# SUITE may also name the directory of a root made otherwise.
 # The cached root stays bare: the command writes to an overlay that is dropped at the end.
 # Everything is mounted in a private mount namespace, so nothing stays mounted when this
 # ends, however it ends. Runs as root. The command's exit code is this script's.
@@ -17,9 +18,14 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "in-debian-root: must run as root (chroot, mounts)" >&2
     exit 1
 fi
-base=$("$repo/scripts/debian-root.sh" "$suite")
+# A directory instead of a suite is a root made some other way (a bare debootstrap, say).
+if [ -d "$suite" ]; then
+    base=$(cd "$suite" && pwd)
+else
+    base=$("$repo/scripts/debian-root.sh" "$suite")
+fi
 
-scratch=$(mktemp -d "${TMPDIR:-/var/tmp}/marivelle-$suite.XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/var/tmp}/marivelle-root.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
 
