@@ -58,6 +58,8 @@ install(TARGETS marivelle marivelle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 install(TARGETS marivelle-xscreensaver RUNTIME DESTINATION ${MARIVELLE_XSCREENSAVER_HACK_DIR})
 install(FILES packaging/marivelle-xscreensaver.xml DESTINATION ${MARIVELLE_XSCREENSAVER_CONFIG_DIR})
 install(FILES packaging/marivelle.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Not in /etc/xdg/autostart: starting the saver when idle is each user's choice (README).
+install(FILES packaging/marivelle-autostart.desktop DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md packaging/debian/copyright ${PACKAGE_DIR}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

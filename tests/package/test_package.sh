@@ -20,6 +20,7 @@ usr/share/applications/marivelle.desktop
 usr/share/doc/marivelle/README.md
 usr/share/doc/marivelle/changelog.Debian.gz
 usr/share/doc/marivelle/copyright
+usr/share/doc/marivelle/examples/marivelle-autostart.desktop
 usr/share/icons/hicolor/128x128/apps/marivelle.png
 usr/share/icons/hicolor/32x32/apps/marivelle.png
 usr/share/icons/hicolor/64x64/apps/marivelle.png
@@ -86,6 +87,7 @@ done
 # The files are well formed.
 desktop-file-validate "$work/staged/usr/share/applications/marivelle.desktop" || fail "the desktop entry"
 grep -qx 'Exec=marivelle /c' "$work/staged/usr/share/applications/marivelle.desktop" || fail "the desktop entry's Exec"
+desktop-file-validate "$work/staged/usr/share/doc/marivelle/examples/marivelle-autostart.desktop" || fail "the autostart entry"
 xmllint --noout "$work/staged/usr/share/xscreensaver/config/marivelle-xscreensaver.xml" || fail "the xscreensaver file"
 for page in "$work"/staged/usr/share/man/man*/*.gz; do
     warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
