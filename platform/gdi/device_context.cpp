@@ -107,6 +107,7 @@ bool ResolveCanvas(HDC hdc, Canvas& out) {
         BitmapObject* bitmap = ObjectAs<BitmapObject>(dc->state().bitmap);
         if (!bitmap || !bitmap->HasPixels()) return false;
         c.surface_ = &bitmap->surface_;
+        c.bitmap_ = bitmap;
         c.clip = c.surface_->Bounds();
     } else {
         WindowTarget t;

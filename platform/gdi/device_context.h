@@ -108,6 +108,7 @@ private:
     friend class PixelGate;
     friend bool ResolveCanvas(HDC hdc, Canvas& out);
     Surface* surface_ = nullptr;
+    BitmapObject* bitmap_ = nullptr;  // memory DCs only
 };
 // Resolves a DC for one drawing call.
 bool ResolveCanvas(HDC hdc, Canvas& out);

@@ -116,6 +116,7 @@ HBRUSH CreateStockBrush(COLORREF color) { return StockBrush(color & 0x00FFFFFF, 
 
 bool BitmapObject::MakeCleared(int w, int h) {
     surface_.ResizeCleared(w, h);
+    cleared_ = true;
     return HasPixels();
 }
 

@@ -44,6 +44,7 @@ private:
     friend class PixelGate;
     friend bool ResolveCanvas(HDC hdc, Canvas& out);
     Surface surface_;
+    bool cleared_ = false;  // all black, and nothing drawn on it since
 };
 
 struct BrushObject : GdiObject {

@@ -3,6 +3,8 @@
 // the shortened whole fills and copies stay invisible to everything that draws or reads.
 #include "platform/gdi/pixel_gate.h"
 
+#include <algorithm>
+
 #include "platform/gdi/copy_mask_recogniser.h"
 #include "platform/gdi/deferred_surface.h"
 #include "platform/gdi/device_context.h"
@@ -51,13 +53,19 @@ DeferredSurface& PixelGate::DeferFor(Surface& s) {
     return d;
 }
 
+void PixelGate::Drawn(const Canvas& c) {
+    if (c.bitmap_) c.bitmap_->cleared_ = false;
+}
+
 Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
+    Drawn(c);
     Settle(c.surface_, true);
     history::Changed(c.surface_, r);
     return *c.surface_;
 }
 
 Surface& PixelGate::WriteAll(const Canvas& c) {
+    Drawn(c);
     Settle(c.surface_, true);
     history::ChangedAll(c.surface_);
     return *c.surface_;
@@ -68,16 +76,33 @@ const Surface& PixelGate::Read(const Canvas& c) {
     return *c.surface_;
 }
 
+bool PixelGate::CopyOntoCleared(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy) {
+    if (!dst.bitmap_ || !dst.bitmap_->cleared_ || Eager()) return false;
+    const Surface& from = Read(src);
+    Surface& to = Write(dst, r);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* row = from.Row(sy + (y - r.top)) + sx;
+        if (std::any_of(row, row + r.Width(), [](uint32_t p) { return p != 0; }))
+            std::copy(row, row + r.Width(), to.Row(y) + r.left);
+    }
+    return true;
+}
+
 bool PixelGate::DeferCopy(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy) {
-    return !Eager() && recogniser::Copy(*dst.surface_, r, *src.surface_, sx, sy);
+    if (Eager() || !recogniser::Copy(*dst.surface_, r, *src.surface_, sx, sy)) return false;
+    Drawn(dst);
+    return true;
 }
 
 bool PixelGate::DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY,
                          uint8_t code) {
-    return !Eager() && recogniser::Dib(*dst.surface_, r, std::move(image), offX, offY, code);
+    if (Eager() || !recogniser::Dib(*dst.surface_, r, std::move(image), offX, offY, code)) return false;
+    Drawn(dst);
+    return true;
 }
 
 void PixelGate::FillWhole(const Canvas& c, uint32_t pixel) {
+    Drawn(c);
     Surface& s = *c.surface_;
     if (Eager()) {
         Write(c, s.Bounds()).Fill(s.Bounds(), pixel);
@@ -94,6 +119,7 @@ void PixelGate::FillWhole(const Canvas& c, uint32_t pixel) {
 }
 
 void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std::vector<IRect>& copied) {
+    Drawn(dstCanvas);
     Surface& dst = *dstCanvas.surface_;
     Surface& src = *srcCanvas.surface_;
     if (Eager()) {

@@ -29,6 +29,11 @@ public:
     // The surface is about to be read.
     static const Surface& Read(const Canvas& c);
 
+    // SRCCOPY of `r` (on `dst`, clipped to both) from (sx, sy) of `src` onto a memory bitmap
+    // that is still all black as made: only the rows that are not black are written, so a
+    // bitmap that takes a copy of black pixels (a window not drawn yet) takes no memory.
+    // False when the bitmap was drawn on.
+    static bool CopyOntoCleared(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy);
     // SRCCOPY of `r` (on `dst`, clipped to both) from (sx, sy) of `src`, both memory DCs;
     // false when it is not deferred and the caller must draw it.
     static bool DeferCopy(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy);
@@ -62,6 +67,10 @@ public:
     static void SettleDeferredSurface();
     // The deferred surface for `s`, what was deferred for another surface settled first.
     static DeferredSurface& DeferFor(Surface& s);
+
+private:
+    // The canvas's bitmap (if any) is drawn on from now on.
+    static void Drawn(const Canvas& c);
 };
 
 }  // namespace plat::gdi

@@ -58,6 +58,27 @@ TEST_F(GdiBlitTest, PixelsOutsideEitherSideAreDropped) {
     }
 }
 
+// A new bitmap is black, and a copy onto it skips the source's black rows; it must still
+// end holding the source exactly, and once drawn on, black rows are copied like any other.
+TEST_F(GdiBlitTest, ACopyOntoANewBitmapHoldsTheSourceAndLaterCopiesDoToo) {
+    HDC src = MemoryDC(kSize, kSize, kBlank);
+    for (int y = 0; y < kSize; y += 3) SetPixel(src, static_cast<int16_t>(y), static_cast<int16_t>(y), Tag(y, y));
+    Fill(src, 0, 7, kSize, 8, Tag(0, 7));
+    HDC dst = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(dst, kSize, kSize);
+    dcs_.push_back(dst);
+    objects_.push_back(bitmap);
+    SelectObject(dst, bitmap);
+    ASSERT_TRUE(BitBlt(dst, 1, 0, kSize, kSize, src, 0, 0, SRCCOPY));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) EXPECT_EQ(Px(dst, x, y), x ? Px(src, x - 1, y) : kBlank) << x << "," << y;
+
+    HDC black = MemoryDC(kSize, kSize, kBlank);
+    ASSERT_TRUE(BitBlt(dst, 0, 0, kSize, kSize, black, 0, 0, SRCCOPY));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) EXPECT_EQ(Px(dst, x, y), kBlank) << x << "," << y;
+}
+
 TEST_F(GdiBlitTest, CopiesWithinOneSurfaceReadBeforeWriting) {
     struct Shift {
         int dx, dy;
