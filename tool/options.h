@@ -1,11 +1,11 @@
 // Command-line options of marivelle-tool: each command lists its options in a table (see
-// platform/main/command_line.h); new options are new table rows.
+// programs/command_line.h); new options are new table rows.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/main/command_line.h"
+#include "programs/command_line.h"
 #include "tool/tool.h"
 
 namespace tool {

@@ -12,9 +12,9 @@
 #include "platform/backend/sdl/host_window_backend.h"
 #include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/main/command_line.h"
-#include "platform/main/program_info.h"
 #include "platform/profile/profile.h"
+#include "programs/command_line.h"
+#include "programs/program_info.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 

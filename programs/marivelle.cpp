@@ -15,8 +15,8 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
-#include "platform/main/program_info.h"
 #include "platform/user/user.h"
+#include "programs/program_info.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // --help and --version for the programs; the version comes from the build.
 
-#include "platform/main/program_info.h"
+#include "programs/program_info.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // One getopt_long pass over a command line, driven by a table of options.
 
-#include "platform/main/command_line.h"
+#include "programs/command_line.h"
 
 #include <getopt.h>
 
