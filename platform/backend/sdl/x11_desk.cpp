@@ -60,6 +60,10 @@ int OnError(Display* display, XErrorEvent* e) {
     // Taking the focus back races with the window manager and with unmapping; losing that
     // race is harmless, and the next check tries again.
     if (e->request_code == X_SetInputFocus && (e->error_code == BadMatch || e->error_code == BadWindow)) return 0;
+    // SDL wakes its own event wait by sending an event to one of its windows over a second
+    // connection, which the server may take after the window was destroyed on the first:
+    // an event for a window that is gone has no one to reach, and is no reason to exit.
+    if (e->request_code == X_SendEvent && e->error_code == BadWindow) return 0;
     return g_previousErrorHandler ? g_previousErrorHandler(display, e) : 0;
 }
 
