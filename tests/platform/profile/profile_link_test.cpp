@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -23,8 +24,11 @@ class ProfileLink : public ProfileTest {
 protected:
     void SetUp() override {
         ProfileTest::SetUp();
-        if (::geteuid() != 0)
+        if (::geteuid() != 0) {
+            // CI runs as root: there a skip would hide that these cases never ran.
+            if (std::getenv("CI")) FAIL() << "links owned by another user need root to make (lchown), and CI must run these";
             GTEST_SKIP() << "links owned by another user need root to make (lchown); CI runs these as root";
+        }
         std::filesystem::create_directories(windir_);
     }
 
