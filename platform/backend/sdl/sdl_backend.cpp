@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend/sdl/presentation_scale.h"
+#include "platform/backend/presentation_scale.h"
 #include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
 #include "platform/win16.h"

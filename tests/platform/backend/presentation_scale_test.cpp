@@ -1,7 +1,7 @@
 // The presentation scale read from the environment and the desktop's font resolution, and
 // the nearest-neighbour copy that shows the platform's pixels at that scale.
 
-#include "platform/backend/sdl/presentation_scale.h"
+#include "platform/backend/presentation_scale.h"
 
 #include <gtest/gtest.h>
 

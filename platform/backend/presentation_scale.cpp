@@ -1,6 +1,6 @@
 // The presentation scale from the environment, and the scaled copy to the display.
 
-#include "platform/backend/sdl/presentation_scale.h"
+#include "platform/backend/presentation_scale.h"
 
 #include <algorithm>
 #include <cstdlib>
