@@ -13,6 +13,7 @@
 
 #include "platform/backend/instance_token.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/wayland/wayland_backend.h"
 #include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/user/user.h"
@@ -74,6 +75,32 @@ void HoldSaverSignals() {
     sigprocmask(SIG_UNBLOCK, &ends, nullptr);
 }
 
+// Whether the saver will ask for a password, read as the saver reads it.
+bool PasswordProtected() {
+    return static_cast<uint16_t>(GetPrivateProfileInt("ScreenSaver.Marivelle", "PWProtected", 0, "control.ini")) != 0;
+}
+
+// A Wayland session's compositor, for saver mode: its session lock when it has one. Null to
+// go on through SDL (no Wayland session, or no lock and nothing to protect); sets `refuse`
+// when a protected saver must not start at all.
+std::unique_ptr<plat::WaylandBackend> OpenSessionLock(bool& refuse) {
+    refuse = false;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) return nullptr;
+    plat::WaylandBackend::Refusal why;
+    std::string error;
+    auto backend = plat::WaylandBackend::Open(why, error);
+    if (backend || why != plat::WaylandBackend::Refusal::NoSessionLock || !PasswordProtected()) return backend;
+    // Under XWayland the compositor's own shortcuts and any keyboard plugged in later would
+    // walk around the password.
+    std::fprintf(stderr,
+                 "marivelle: a password cannot protect this Wayland session: %s; use a compositor that "
+                 "offers it (sway 1.10, labwc 0.8) or turn password protection off\n",
+                 error.c_str());
+    refuse = true;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,18 +126,29 @@ int main(int argc, char** argv) {
     }
 
     auto launched = std::chrono::steady_clock::now();
-    std::string error;
-    plat::SdlBackend::OpenFailure why{};
-    auto backend = plat::SdlBackend::Open(error, why);
+    std::unique_ptr<plat::Backend> backend;
+    plat::WaylandBackend* lock = nullptr;
+    if (IsSaverSwitch(cmd)) {
+        bool refuse = false;
+        auto wayland = OpenSessionLock(refuse);
+        if (refuse) return 1;
+        lock = wayland.get();
+        backend = std::move(wayland);
+    }
     if (!backend) {
-        // No display is a normal end for a saver that has nowhere to show; a display that
-        // could not be used is a failure its launcher must hear of.
-        if (why == plat::SdlBackend::OpenFailure::NoDisplay) {
-            std::fprintf(stderr, "marivelle: no display available (%s)\n", error.c_str());
-            return 0;
+        std::string error;
+        plat::SdlBackend::OpenFailure why{};
+        backend = plat::SdlBackend::Open(error, why);
+        if (!backend) {
+            // No display is a normal end for a saver that has nowhere to show; a display that
+            // could not be used is a failure its launcher must hear of.
+            if (why == plat::SdlBackend::OpenFailure::NoDisplay) {
+                std::fprintf(stderr, "marivelle: no display available (%s)\n", error.c_str());
+                return 0;
+            }
+            std::fprintf(stderr, "marivelle: cannot start: %s\n", error.c_str());
+            return 1;
         }
-        std::fprintf(stderr, "marivelle: cannot start: %s\n", error.c_str());
-        return 1;
     }
     uint64_t startMs = backend->NowMs();
     auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count();
@@ -119,6 +157,9 @@ int main(int argc, char** argv) {
     // it is shown at must already let the password prompt and its notice fit a monitor.
     if (IsSaverSwitch(cmd)) plat::user::FitScaleToDialogs(kModuleInstance, kSaverDialogs);
     int16_t code = plat::RunModule(cmd, previous);
+    // The saver ended as it ends after the right password (or the first input when it has
+    // none): the session is the user's again. Any other end leaves it locked.
+    if (lock) lock->Unlock();
     // Figures for measuring the saver, on request.
     if (std::getenv("MARIVELLE_STATS")) {
         uint64_t now = plat::ActiveBackend()->NowMs();

@@ -32,6 +32,9 @@ PACKAGES=(
     xscreensaver-data                           # where xscreensaver keeps its display modes
     desktop-file-utils libxml2-utils groff-base # checks of the packaged files
     debootstrap                                 # CI's bare root of the other Debian release
+    libwayland-dev wayland-protocols            # the session lock on Wayland, its protocol files
+    libxkbcommon-dev                            # Wayland keyboards and their keymaps
+    python3                                     # the Wayland tests read the compositor's JSON
 )
 
 installed() {

@@ -1,0 +1,112 @@
+// The saver on a Wayland compositor: the session locked with ext-session-lock-v1, one lock
+// surface per output, each showing its part of one picture the size of the outputs' layout,
+// and input only from them. If the process dies the compositor keeps the session locked.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_callback;
+struct wl_surface;
+struct xkb_context;
+struct ext_session_lock_manager_v1;
+struct ext_session_lock_v1;
+struct zxdg_output_manager_v1;
+
+namespace plat::wayland {
+struct Output;
+class Seat;
+}
+
+namespace plat {
+
+class WaylandBackend final : public Backend {
+public:
+    enum class Refusal { None, NoCompositor, NoSessionLock };
+    // Connects to the compositor WAYLAND_DISPLAY names and learns its outputs. Null when there
+    // is none to connect to, or when it offers no session lock; `why` says which, `error` in
+    // one line.
+    static std::unique_ptr<WaylandBackend> Open(Refusal& why, std::string& error);
+    ~WaylandBackend() override;
+    WaylandBackend(const WaylandBackend&) = delete;
+    WaylandBackend& operator=(const WaylandBackend&) = delete;
+
+    int ScreenWidth() const override { return screen_.Width(); }
+    int ScreenHeight() const override { return screen_.Height(); }
+    uint64_t NowMs() override;
+    bool WaitEvent(Event& out, uint64_t deadlineMs) override;
+    bool PollEvent(Event& out) override;
+
+    Surface& Screen() override {
+        EnsureLocked();
+        return screen_;
+    }
+    void Present(const IRect* rects, int count) override;
+
+    void GetPointer(int& x, int& y) override;
+    // A Wayland client cannot move the pointer; the position stays where the compositor says.
+    void WarpPointer(int, int) override {}
+    void SetPointerVisible(bool visible) override;
+    std::vector<IRect> Monitors() const override;
+
+    // Ends the lock: the saver has ended the way it ends after the right password.
+    void Unlock();
+
+    // The listeners' way in; not for the platform.
+    struct Hooks;
+    friend struct Hooks;
+    friend class wayland::Seat;
+
+private:
+    WaylandBackend() = default;
+    // The session is locked with the first thing drawn, so a program that ends before it
+    // shows anything (a second instance, say) never locks at all. Returns once the
+    // compositor has locked it; a refusal ends the process.
+    void EnsureLocked();
+    // The outputs' layout: the screen is its bounding box, origin at its top-left corner.
+    void Layout();
+    // Where an output's part of the screen is, from its place in the layout.
+    void Place(wayland::Output& o);
+    void OutputChanged(wayland::Output& o, bool first);
+    void AddLockSurface(wayland::Output& o);
+    void DropOutput(uint32_t name);
+    // Shows what changed on an output, when the compositor is ready for a frame there.
+    void Draw(wayland::Output& o);
+    void DrawReady();
+    // Reads and dispatches what the compositor sent, waiting until `deadlineMs` at most.
+    void Pump(uint64_t deadlineMs);
+    [[noreturn]] void Fail(const char* why);
+    void Queue(const Event& ev);
+    bool TakeEvent(Event& out);
+    // The pointer at (sx, sy) on the lock surface `surface`; reported as motion if `report`.
+    void PointerAt(wl_surface* surface, double sx, double sy, bool report);
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    ext_session_lock_manager_v1* lockManager_ = nullptr;
+    ext_session_lock_v1* lock_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+    xkb_context* xkb_ = nullptr;
+    bool locking_ = false, locked_ = false, finished_ = false;
+    std::vector<std::unique_ptr<wayland::Output>> outputs_;
+    std::vector<std::unique_ptr<wayland::Seat>> seats_;
+    Surface screen_;
+    int originX_ = 0, originY_ = 0;  // the layout's top-left corner, in compositor coordinates
+    std::deque<Event> events_;
+    // The pointer, in screen coordinates; unknown until the compositor first says.
+    bool pointerKnown_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
+    bool pointerVisible_ = false;
+};
+
+}  // namespace plat
