@@ -22,8 +22,8 @@
 
 #include "animation/animation.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/gdi/gdi_internal.h"
-#include "platform/user/user_internal.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/user.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "tool/options.h"

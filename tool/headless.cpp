@@ -11,7 +11,7 @@
 #include "platform/core/calendar.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/profile/profile.h"
-#include "platform/user/user_internal.h"
+#include "platform/user/user.h"
 #include "programs/command_line.h"
 #include "settings/settings.h"
 #include "shell/shell.h"

@@ -18,7 +18,7 @@
 #include "platform/boot/boot.h"
 #include "platform/kernel/codepage.h"
 #include "platform/profile/profile.h"
-#include "platform/user/user_internal.h"
+#include "platform/user/user.h"
 #include "programs/program_info.h"
 #include "settings/settings.h"
 #include "shell/shell.h"

@@ -8,6 +8,7 @@
 
 #include "platform/core/geometry.h"
 #include "platform/core/surface.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win16.h"
 
 namespace plat::gdi {
@@ -34,10 +35,6 @@ HDC CreateWindowDC(HWND hwnd, bool clientArea);
 void SetWindowDCClip(HDC hdc, const IRect& clipInDevice);
 HWND WindowOfDC(HDC hdc);
 
-// Live counts, for tests that prove teardown released everything.
-size_t LiveObjectCount();  // bitmaps, brushes, pens, fonts, palettes (stock objects excluded)
-size_t LiveDCCount();
-
 // Icons are GDI images with a mask; the user layer loads them, DrawIcon draws them.
 struct IconImage {
     int width = 0, height = 0;
@@ -47,25 +44,10 @@ struct IconImage {
 HICON CreateIconObject(IconImage image);
 const IconImage* GetIconImage(HICON icon);
 void DestroyIconObject(HICON icon);
-size_t LiveIconCount();
-
-// The palette device: a true-colour screen (realizing changes nothing and returns 0), or,
-// for tests, a 256-entry system palette whose realization reports the entries it changed.
-void SetPaletteDevice(bool paletteDevice);
-
-// Deletes every DC, object and icon that is not stock, forgets converted DIBs and puts the
-// palette device back to true colour. The window hooks stay registered (tests).
-void ResetForTests();
 
 // A window's surface was made anew (or its pixels replaced outside GDI): whatever GDI
 // knew of its contents is forgotten.
 void SurfaceReplaced(const Surface* surface);
-
-// Reads a DC's pixel at device coordinates (tests and tools).
-bool ReadPixel(HDC hdc, int x, int y, uint32_t& xrgb);
-// The pixels of a DC's surface as they stand now, for reading (tools and benchmarks); read
-// them again through this after any later drawing.
-const Surface* SurfaceOfDC(HDC hdc);
 
 }  // namespace plat::gdi
 

@@ -20,6 +20,10 @@ size_t LiveTimerCount();
 size_t LiveHookCount();
 size_t LiveClassCount();  // registered by the program, not the built-in ones
 
+// Composes the damaged parts of the screen and presents them now, instead of when the queue
+// next waits (tools that read the screen back).
+void FlushScreen();
+
 // Registers one of the platform's own window classes (done for each at Boot).
 ATOM RegisterSystemClass(const WNDCLASS& wc);
 

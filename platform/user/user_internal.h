@@ -158,7 +158,6 @@ void DescribeNative(HWND hwnd);
 void DescribeOwnedNatives(HWND owner);
 // The desktop moved the window: its rectangle follows, as if the program had moved it.
 void FollowDesktopMove(HWND hwnd, int x, int y);
-void FlushScreen();  // compose the damage and present it
 // Gives a direct window its own pixels back when the display's buffer behind it went away.
 void CheckDirect();
 void PlaceInZOrder(HWND hwnd);
