@@ -10,8 +10,8 @@
 #include "platform/backend/headless/image_io.h"
 #include "platform/boot/boot.h"
 #include "shell/shell.h"
-#include "tests/config/spin_dialog.h"
 #include "tool/options.h"
+#include "tool/spin_dialog.h"
 #include "tool/tool.h"
 
 namespace {

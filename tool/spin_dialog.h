@@ -1,6 +1,6 @@
 // A dialog that hosts two spin-arrow controls, one 15 by 15 pixels and one larger with an
 // even width, and keeps a value in a label that the arrows step through StepSpinValue.
-// The tests drive it; marivelle-tool's `spin` command draws it.
+// marivelle-tool's `spin` command draws it; the spin-arrow tests drive it.
 #pragma once
 
 #include <functional>

@@ -9,8 +9,8 @@
 
 #include "config/spin_arrow.h"
 #include "platform/kernel/proc_instances.h"
-#include "tests/config/spin_dialog.h"
 #include "tests/platform/user/dialogs/dialog_fixture.h"
+#include "tool/spin_dialog.h"
 
 namespace {
 
