@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/host_window_x11.h"
-#include "platform/backend/sdl/presentation_scale.h"
+#include "platform/backend/presentation_scale.h"
 #include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
 
