@@ -89,6 +89,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(TopLevelOf(hwnd), WM_CLOSE, 0, 0); return 0;
+        case SC_MOVE: MoveByKeyboard(TopLevelOf(hwnd)); return 0;
         case SC_KEYMENU:
         case SC_MOUSEMENU: TrackSystemMenu(TopLevelOf(hwnd)); return 0;
         default: return 0;

@@ -18,20 +18,22 @@ HandleTable<Menu>& Menus() {
     return t;
 }
 
+// Only what the platform does is offered: Move and Close. Windows here never change size
+// or state, and no task list runs, so those items show greyed and cannot be chosen.
 std::unique_ptr<Menu> DefaultSystemMenu(const Window& w) {
     auto m = std::make_unique<Menu>();
     bool dialogFrame = (w.style & DS_MODALFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME);
     if (!dialogFrame) m->items.push_back({SC_RESTORE, "&Restore", MF_GRAYED});
     m->items.push_back({SC_MOVE, "&Move", 0});
+    m->items.push_back({SC_SIZE, "&Size", MF_GRAYED});
     if (!dialogFrame) {
-        m->items.push_back({SC_SIZE, "&Size", MF_GRAYED});
         m->items.push_back({SC_MINIMIZE, "Mi&nimize", MF_GRAYED});
         m->items.push_back({SC_MAXIMIZE, "Ma&ximize", MF_GRAYED});
         m->items.push_back({0, "", MF_SEPARATOR});
     }
     m->items.push_back({SC_CLOSE, "&Close\tAlt+F4", 0});
     m->items.push_back({0, "", MF_SEPARATOR});
-    m->items.push_back({SC_TASKLIST, "S&witch To...\tCtrl+Esc", 0});
+    m->items.push_back({SC_TASKLIST, "S&witch To...\tCtrl+Esc", MF_GRAYED});
     return m;
 }
 

@@ -129,7 +129,66 @@ void DragByCaption(HWND hwnd, POINT start) {
     if (GetCapture() == hwnd) ReleaseCapture();
 }
 
+bool IsKeyMessage(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSCHAR; }
+bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+
 }  // namespace
+
+// The window itself moves, not an outline of it as on the classic desktop: in configuration
+// mode every window is a window of the real desktop, and nothing may draw outside them.
+void MoveByKeyboard(HWND hwnd) {
+    constexpr int kStep = 8;
+    RECT origin;
+    if (!IsWindow(hwnd)) return;
+    GetWindowRect(hwnd, &origin);
+    const int16_t width = static_cast<int16_t>(origin.right - origin.left);
+    const int16_t height = static_cast<int16_t>(origin.bottom - origin.top);
+    int x = origin.left, y = origin.top;
+    POINT last;
+    GetCursorPos(&last);
+    auto place = [&] { MoveWindow(hwnd, static_cast<int16_t>(x), static_cast<int16_t>(y), width, height, FALSE); };
+    SetCapture(hwnd);
+    for (bool done = false; !done;) {
+        if (GetCapture() != hwnd || !IsWindow(hwnd)) return;
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(static_cast<int16_t>(msg.wParam));
+            break;
+        }
+        if (CallMsgFilter(&msg, MSGF_MOVE)) continue;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            switch (msg.wParam) {
+            case VK_LEFT: x -= kStep; place(); break;
+            case VK_RIGHT: x += kStep; place(); break;
+            case VK_UP: y -= kStep; place(); break;
+            case VK_DOWN: y += kStep; place(); break;
+            case VK_RETURN: done = true; break;
+            case VK_ESCAPE:
+                x = origin.left;
+                y = origin.top;
+                place();
+                done = true;
+                break;
+            default: break;
+            }
+        } else if (msg.message == WM_MOUSEMOVE) {
+            // From where the pointer was when the move began, the window follows it.
+            if (msg.pt.x != last.x || msg.pt.y != last.y) {
+                x += msg.pt.x - last.x;
+                y += msg.pt.y - last.y;
+                place();
+            }
+            last = msg.pt;
+        } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
+            done = true;  // a press keeps the place
+        } else if (IsKeyMessage(msg.message) || IsMouseMessage(msg.message)) {
+            // Other input waits for the end of the move.
+        } else {
+            DispatchMessage(&msg);
+        }
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
 
 void PaintNonClient(HWND hwnd, bool active) {
     Window* w = Get(hwnd);

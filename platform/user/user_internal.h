@@ -183,6 +183,9 @@ void FreeMenu(HMENU menu);
 void PaintNonClient(HWND hwnd, bool active);
 LRESULT NonClientHitTest(HWND hwnd, int screenX, int screenY);
 LRESULT NonClientButtonDown(HWND hwnd, WPARAM hit, LPARAM screenPoint);
+// Move on the system menu: the window moves by the keyboard until Enter keeps its place or
+// Esc puts it back (see nonclient.cpp).
+void MoveByKeyboard(HWND hwnd);
 // Where a press moves the window (window coordinates): its caption bar without the system-menu box.
 IRect CaptionDragArea(const Window& w);
 // Shows the system menu of a window and sends the command that the user picks.
