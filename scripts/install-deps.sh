@@ -25,6 +25,7 @@ PACKAGES=(
     imagemagick                                 # screenshots and pixel checks
     clang "$clang_rt"                           # the fuzz preset: clang, libFuzzer, ASan
     libx11-dev libxss-dev                       # the saver's hold on an X desk; the tests' X client
+    icewm                                       # a second window manager for the desk tests
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr
     xserver-xorg-core xserver-xorg-video-dummy  # an X server with two monitors
     dbus-x11 procps                             # a stray session bus; the tests' ps and pgrep
@@ -33,7 +34,7 @@ PACKAGES=(
     desktop-file-utils libxml2-utils groff-base # checks of the packaged files
     debootstrap                                 # CI's bare root of the other Debian release
     libwayland-dev wayland-protocols            # the session lock on Wayland, its protocol files
-    libxkbcommon-dev                            # Wayland keyboards and their keymaps
+    libxkbcommon-dev                            # Wayland keyboards and their keymaps; X key symbols as text
     python3                                     # the Wayland tests read the compositor's JSON
 )
 

@@ -17,6 +17,7 @@
 #include "platform/backend/presentation_scale.h"
 #include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
+#include "platform/backend/sdl/x11_saver_desk.h"
 #include "platform/win16.h"
 
 namespace plat {
@@ -153,6 +154,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& wh
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The first click on the window must reach the program even if the window lacked focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // On X the saver's grabs are its desk's (x11_saver_desk.h); elsewhere SDL takes the keyboard.
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // SDL's own answer to Alt+Tab while grabbed is to iconify the window and let go of the
     // keyboard, which would hand the desk to whoever is underneath.
@@ -216,8 +218,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& wh
     // X11 has a framebuffer of its own (shared memory); the default would draw through a
     // renderer instead, which here means a CPU OpenGL and many times the cost per frame.
     // Wayland has no such framebuffer and needs the renderer path.
-    if (std::strcmp(driver, "x11") == 0)
+    if (std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "0");
+    }
 
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->x11_ = std::strcmp(driver, "x11") == 0;
@@ -338,7 +342,7 @@ void SdlBackend::EnsureWindow() {
     // the window at its windowed size. Borderless and always on top covers the screen with
     // or without one; the full-screen request follows the first frame (see Present).
     // On X the window is not the window manager's (override-redirect): nothing can iconify,
-    // restack or move it, and the grabs and stacking are ours alone (see x11_desk.h).
+    // restack or move it, and the grabs and stacking are ours alone (see x11_saver_desk.h).
     if (x11_) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     window_ = SDL_CreateWindow("Marivelle", x_, y_, physicalWidth_, physicalHeight_,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
@@ -352,7 +356,7 @@ void SdlBackend::EnsureWindow() {
         else
             SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
         SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
+        if (!desk_) SDL_StartTextInput();
     }
     if (!window_ || !AttachSurface()) {
         std::fprintf(stderr, "marivelle: cannot create the window: %s\n", SDL_GetError());
@@ -362,7 +366,7 @@ void SdlBackend::EnsureWindow() {
     }
     // SDL takes the keyboard grab once it has seen the window get the focus; read that now,
     // so the grab holds from the first frame on. The events stay queued for the program.
-    SDL_PumpEvents();
+    if (!desk_) SDL_PumpEvents();
 }
 
 SdlBackend::~SdlBackend() {
@@ -414,6 +418,15 @@ void SdlBackend::Present(const IRect* rects, int count) {
     if (list.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, list.data(), static_cast<int>(list.size()));
     framePresented_ = true;
+    if (desk_ && screen_.Width() > 0 && screen_.Height() > 0) {
+        // The other X screens show the saver's background: the colour of both far corners
+        // when they agree (a figure passing over one of them does not count).
+        uint32_t corner = screen_.At(0, 0) & 0xFFFFFF;
+        if (corner != coverColor_ && corner == (screen_.At(screen_.Width() - 1, screen_.Height() - 1) & 0xFFFFFF)) {
+            desk_->PaintCovers(corner);
+            coverColor_ = corner;
+        }
+    }
 }
 
 void SdlBackend::AskFullScreen() {
@@ -430,18 +443,29 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     const uint64_t now = NowMs();
     out.timeMs = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - in.common.timestamp);
     int ox0 = 0, oy0 = 0;
+    // The saver's keys and pointer come from its desk's own connection, which holds the
+    // grabs; the focus moving is no concern of a window that holds them.
+    if (desk_) {
+        switch (in.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_SYSWMEVENT: return false;
+        case SDL_WINDOWEVENT:
+            if (in.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || in.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return false;
+            break;
+        default: break;
+        }
+    }
     switch (in.type) {
-    case SDL_SYSWMEVENT:
-        if (desk_) return TranslateRaw(*in.syswm.msg, out);
-        return screenPointer_ && TranslatePointer(*in.syswm.msg, out);
+    case SDL_SYSWMEVENT: return screenPointer_ && TranslatePointer(*in.syswm.msg, out);
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        // Over the saver only the presses the X server reported count: SDL also makes up
-        // presses for the modifiers it finds held when the focus arrives.
-        if (desk_ && in.type == SDL_KEYDOWN) {
-            if (!rawPress_) return false;
-            rawPress_ = false;
-        }
         uint16_t vk = VirtualKeyFromSym(in.key.keysym.sym);
         if (!vk) vk = VirtualKeyFromScancode(in.key.keysym.scancode);
         out.type = in.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
@@ -451,7 +475,6 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
         return true;
     }
     case SDL_TEXTINPUT: {
-        if (dropText_) return false;
         // SDL's text holds at most 31 bytes, so whole characters always fit.
         size_t n = strnlen(in.text.text, sizeof out.text - 1);
         std::memcpy(out.text, in.text.text, n);
@@ -526,17 +549,13 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
             }
         }
         switch (in.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            // SDL has just let go of the grabs it thinks nobody asked it for.
-            if (desk_) desk_->Grab();
-            out.type = EventType::FocusGained;
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desk_) desk_->Reclaim();
-            out.type = EventType::FocusLost;
-            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::FocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::FocusLost; return true;
         case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // Another client shrank or moved the saver window: its desk puts it back at once,
+            // and the surface is taken again then, at the desktop's size.
+            if (desk_ && (in.window.data1 != physicalWidth_ || in.window.data2 != physicalHeight_)) return false;
             // SDL replaces the window surface, blank; the window manager composes the
             // picture again from the windows' own surfaces.
             if (!AttachSurface()) return false;
@@ -554,30 +573,12 @@ bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     }
 }
 
-bool SdlBackend::TranslateRaw(const SDL_SysWMmsg& msg, Event& out) {
-    x11::KeyEvent key = desk_->Watch(msg);
-    if (key == x11::KeyEvent::NotKey) return false;
-    if (key == x11::KeyEvent::HeldPress) {
-        // The auto-repeat of a key held since the start: neither it nor its text counts.
-        dropText_ = true;
-        rawPress_ = false;
-        return false;
-    }
-    bool press = key == x11::KeyEvent::Press;
-    if (press) {
-        dropText_ = false;
-        rawPress_ = true;
-    }
-    // SDL queues its own event for the key right behind the raw one when it knows the key;
-    // a key it does not know (no symbol on this layout, say) would be lost without ours.
-    SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-        next.type == (press ? SDL_KEYDOWN : SDL_KEYUP))
-        return false;
-    rawPress_ = false;
-    out.type = press ? EventType::KeyDown : EventType::KeyUp;
-    out.vk = kVkUnknown;
-    out.mods = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+bool SdlBackend::TakeDesk(Event& out) {
+    if (!desk_ || !desk_->Next(out)) return false;
+    out.timeMs = NowMs();
+    // The desk reports display pixels; the platform's are scale_ times larger.
+    out.x = (out.x - x_) / scale_;
+    out.y = (out.y - y_) / scale_;
     return true;
 }
 
@@ -614,7 +615,6 @@ void SdlBackend::KeepDesk() {
     if (!ReadDesktop() || (width_ == oldWidth && height_ == oldHeight)) return;
     SDL_SetWindowPosition(window_, 0, 0);
     SDL_SetWindowSize(window_, physicalWidth_, physicalHeight_);
-    desk_->Reclaim();
     AttachSurface();
     Event changed;
     changed.type = EventType::ScreenChanged;
@@ -629,11 +629,20 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
     SDL_Event e;
     for (;;) {
         KeepDesk();
-        if (TakePending(out)) return true;
+        if (TakePending(out) || TakeDesk(out)) return true;
+        if (desk_) {
+            // Two connections to read: SDL's (drawing, exposure) and the desk's (input).
+            if (SDL_PollEvent(&e)) {
+                if (Translate(e, out)) return true;
+                continue;
+            }
+            uint64_t now = NowMs();
+            if (now >= deadlineMs) return false;
+            desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now);
+            continue;
+        }
         int got;
-        // The desk is looked after between events too.
         uint64_t until = deadlineMs;
-        if (desk_) until = std::min(until, std::max(NowMs(), desk_->NextCheckMs()));
         if (until == UINT64_MAX) {
             got = SDL_WaitEvent(&e);
             if (!got) {
@@ -658,7 +667,7 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
 bool SdlBackend::PollEvent(Event& out) {
     if (TakePending(out)) return true;
     KeepDesk();
-    if (TakePending(out)) return true;
+    if (TakePending(out) || TakeDesk(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, out)) return true;
@@ -668,6 +677,11 @@ bool SdlBackend::PollEvent(Event& out) {
 void SdlBackend::GetPointer(int& x, int& y) {
     // The global query is stale when another client moves the pointer; the window's own
     // state is current once the pending motion has been read.
+    if (desk_ && desk_->QueryPointer(x, y)) {
+        x = (x - x_) / scale_;
+        y = (y - y_) / scale_;
+        return;
+    }
     SDL_PumpEvents();
     if (natives_.empty()) {
         EnsureWindow();
@@ -705,7 +719,10 @@ void SdlBackend::WarpPointer(int x, int y) {
         return;
     }
     EnsureWindow();
-    if (window_) SDL_WarpMouseInWindow(window_, x * scale_, y * scale_);
+    if (desk_)
+        desk_->WarpPointer(x_ + x * scale_, y_ + y * scale_);
+    else if (window_)
+        SDL_WarpMouseInWindow(window_, x * scale_, y * scale_);
 }
 
 int SdlBackend::NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const {
@@ -873,6 +890,9 @@ void SdlBackend::PresentWindow(int id, const Surface& pixels, const IRect* rects
     if (!list.empty()) SDL_UpdateWindowSurfaceRects(it->second.window, list.data(), static_cast<int>(list.size()));
 }
 
-void SdlBackend::SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlBackend::SetPointerVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (desk_) desk_->ShowPointer(visible);
+}
 
 }  // namespace plat

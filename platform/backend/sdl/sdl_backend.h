@@ -75,8 +75,8 @@ private:
     int NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const;
     // Turns an SDL event into ours; false for the ones the platform does not use.
     bool Translate(const SDL_Event& in, Event& out);
-    // A raw X event over the saver: which key presses count, and keys SDL does not know.
-    bool TranslateRaw(const SDL_SysWMmsg& msg, Event& out);
+    // The saver's input on X, which its desk's own connection reads (x11_saver_desk.h).
+    bool TakeDesk(Event& out);
     // A raw X pointer event over the native windows: motion, and where the next button is.
     bool TranslatePointer(const SDL_SysWMmsg& msg, Event& out);
     bool TakePending(Event& out);
@@ -125,8 +125,7 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
     bool x11_ = false;
     std::unique_ptr<x11::SaverDesk> desk_;  // the saver window's hold on an X desk
-    bool rawPress_ = false;                 // the X server reported the press SDL reports next
-    bool dropText_ = false;                 // the text of a key held since the start
+    uint32_t coverColor_ = 0;               // what the other X screens show (0xRRGGBB)
     std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };
 

@@ -1,7 +1,7 @@
-// The saver's hold on an X desk, through the connection SDL opened (SDL_GetWindowWMInfo):
-// grabs, stacking, focus, held keys, the root window's size and fatal connection errors;
-// the window type, modal state and raising of configuration mode's dialog windows, where the
-// pointer is on the screen over them, and a menu's window shown without taking the focus.
+// Through the connection SDL opened (SDL_GetWindowWMInfo): the root window's size and fatal
+// connection errors; the window type, modal state and raising of configuration mode's
+// dialog windows, where the pointer is on the screen over them, and a menu's window shown
+// without taking the focus.
 
 #include "platform/backend/sdl/x11_desk.h"
 
@@ -9,7 +9,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
 
@@ -20,61 +19,31 @@
 
 namespace plat::x11 {
 
-namespace {
-
 // Written with write(2) and ended with _exit: the process may be inside Xlib, and the exit
 // handlers would talk to the dead connection again.
-[[noreturn]] void Die(const char* line) {
+void Die(const char* line) {
     ssize_t ignored = ::write(STDERR_FILENO, line, std::strlen(line));
     (void)ignored;
     ::_exit(1);
 }
 
+namespace {
+
 int OnIoError(Display*) { Die("marivelle: lost the connection to the X display\n"); }
 
 Window g_saverWindow = 0;
+Display* g_deskDisplay = nullptr;
 XErrorHandler g_previousErrorHandler = nullptr;
-
-// SDL lets go of both grabs whenever it sees its window lose the focus (and takes the
-// pointer's away again when the focus comes back), as it never took them itself. So SDL is
-// not told: a focus loss of the saver window reaches it as the focus moving for a grab,
-// which it ignores, and the saver takes the focus back (see Keep).
-using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-WireToEvent g_previousFocusOut = nullptr;
-bool g_focusTaken = false;
-
-Bool OnFocusOutWire(Display* display, XEvent* event, xEvent* wire) {
-    Bool keep = g_previousFocusOut(display, event, wire);
-    XFocusChangeEvent& f = event->xfocus;
-    if (keep && g_saverWindow && f.type == FocusOut && f.window == g_saverWindow && f.mode != NotifyGrab &&
-        f.mode != NotifyUngrab && f.detail != NotifyInferior && f.detail != NotifyPointer) {
-        g_focusTaken = true;
-        f.mode = NotifyGrab;
-    }
-    return keep;
-}
 
 int OnError(Display* display, XErrorEvent* e) {
     if (g_saverWindow && e->resourceid == g_saverWindow && e->error_code == BadWindow)
         Die("marivelle: the saver window was destroyed\n");
-    // Taking the focus back races with the window manager and with unmapping; losing that
-    // race is harmless, and the next check tries again.
-    if (e->request_code == X_SetInputFocus && (e->error_code == BadMatch || e->error_code == BadWindow)) return 0;
+    if (display == g_deskDisplay) return 0;
     // SDL wakes its own event wait by sending an event to one of its windows over a second
     // connection, which the server may take after the window was destroyed on the first:
     // an event for a window that is gone has no one to reach, and is no reason to exit.
     if (e->request_code == X_SendEvent && e->error_code == BadWindow) return 0;
     return g_previousErrorHandler ? g_previousErrorHandler(display, e) : 0;
-}
-
-const char* GrabFailure(int status) {
-    switch (status) {
-    case AlreadyGrabbed: return "another program holds it";
-    case GrabFrozen: return "another program froze it";
-    case GrabNotViewable: return "the saver window is not on screen";
-    case GrabInvalidTime: return "the X server refused the time";
-    default: return "the X server refused";
-    }
 }
 
 }  // namespace
@@ -154,177 +123,9 @@ int FontDpi() {
     return dpi > 0 ? dpi : 0;
 }
 
-struct SaverDesk::Impl {
-    Display* display = nullptr;
-    Window window = 0;
-    Window root = 0;
-    std::bitset<256> held;  // X key codes down when the saver took the keyboard
-    uint64_t nextCheckMs = 0;
-    bool grabReported = false;
-    bool screenChanged = false;
-    int rootWidth = 0, rootHeight = 0;
-};
-
-std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    std::unique_ptr<SaverDesk> desk(new SaverDesk());
-    desk->impl_ = std::make_unique<Impl>();
-    Impl& d = *desk->impl_;
-    d.display = info.info.x11.display;
-    d.window = info.info.x11.window;
-    d.root = DefaultRootWindow(d.display);
-    d.rootWidth = DisplayWidth(d.display, DefaultScreen(d.display));
-    d.rootHeight = DisplayHeight(d.display, DefaultScreen(d.display));
-    g_saverWindow = d.window;
-    if (!g_previousFocusOut) g_previousFocusOut = XESetWireToEvent(d.display, FocusOut, OnFocusOutWire);
-    // The raw events come through SDL's queue.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    return desk;
-}
-
-SaverDesk::~SaverDesk() {
-    if (!impl_) return;
-    g_saverWindow = 0;
-    XUngrabKeyboard(impl_->display, CurrentTime);
-    XUngrabPointer(impl_->display, CurrentTime);
-    XFlush(impl_->display);
-}
-
-void SaverDesk::Take() {
-    Impl& d = *impl_;
-    char keys[32];
-    XQueryKeymap(d.display, keys);
-    for (int code = 0; code < 256; ++code) d.held[static_cast<size_t>(code)] = (keys[code / 8] >> (code % 8)) & 1;
-    // Added to what SDL asked for: being covered, and every window that maps or changes on
-    // the root (a new top-level window, or the screen changing size).
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d.display, d.window, &a))
-        XSelectInput(d.display, d.window,
-                     a.your_event_mask | VisibilityChangeMask | FocusChangeMask | StructureNotifyMask);
-    if (XGetWindowAttributes(d.display, d.root, &a))
-        XSelectInput(d.display, d.root, a.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
-    XMapRaised(d.display, d.window);
-    Raise();
-    Grab();
-    d.nextCheckMs = 0;
-}
-
-void SaverDesk::Raise() {
-    Impl& d = *impl_;
-    XRaiseWindow(d.display, d.window);
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d.display, d.window, &a) && a.map_state == IsViewable)
-        XSetInputFocus(d.display, d.window, RevertToParent, CurrentTime);
-    XFlush(d.display);
-}
-
-bool SaverDesk::Grab() {
-    Impl& d = *impl_;
-    // Asking again while the grab is held changes nothing; asking after it was lost (the
-    // window unmapped, say) takes it back.
-    int k = XGrabKeyboard(d.display, d.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    int p = XGrabPointer(d.display, d.window, False,
-                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    // Said once: the saver goes on covering the screen and keeps asking. A window that is
-    // not on screen yet (just made, or being mapped again) is no reason to speak of.
-    bool keyboardFails = k != GrabSuccess && k != GrabNotViewable;
-    bool pointerFails = p != GrabSuccess && p != GrabNotViewable;
-    if (!d.grabReported && (keyboardFails || pointerFails)) {
-        d.grabReported = true;
-        if (keyboardFails && pointerFails)
-            std::fprintf(stderr,
-                         "marivelle: cannot grab the keyboard (%s) or the pointer (%s); trying again while the "
-                         "saver runs\n",
-                         GrabFailure(k), GrabFailure(p));
-        else
-            std::fprintf(stderr, "marivelle: cannot grab the %s: %s; trying again while the saver runs\n",
-                         keyboardFails ? "keyboard" : "pointer", GrabFailure(keyboardFails ? k : p));
-    }
-    return k == GrabSuccess && p == GrabSuccess;
-}
-
-void SaverDesk::Reclaim() {
-    Raise();
-    Grab();
-    impl_->nextCheckMs = 0;
-}
-
-void SaverDesk::Keep(uint64_t nowMs) {
-    Impl& d = *impl_;
-    if (g_focusTaken) {
-        g_focusTaken = false;
-        d.nextCheckMs = 0;
-    }
-    if (nowMs < d.nextCheckMs) return;
-    d.nextCheckMs = nowMs + kCheckMs;
-    // A grab another client holds for a moment (a window manager's, say) is asked for again
-    // soon, not at the next check.
-    if (!Grab()) d.nextCheckMs = nowMs + kRetryMs;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d.display, &focus, &revert);
-    if (focus != d.window) Raise();
-}
-
-KeyEvent SaverDesk::Watch(const SDL_SysWMmsg& msg) {
-    if (msg.subsystem != SDL_SYSWM_X11) return KeyEvent::NotKey;
-    Impl& d = *impl_;
-    const XEvent& e = msg.msg.x11.event;
-    switch (e.type) {
-    case KeyPress:
-    case KeyRelease: {
-        if (e.xkey.window != d.window) return KeyEvent::NotKey;
-        auto code = static_cast<size_t>(e.xkey.keycode & 0xFF);
-        if (e.type == KeyPress) return d.held[code] ? KeyEvent::HeldPress : KeyEvent::Press;
-        if (!d.held[code]) return KeyEvent::Release;
-        d.held[code] = false;
-        return KeyEvent::HeldRelease;
-    }
-    case DestroyNotify:
-        if (e.xdestroywindow.window == d.window) Die("marivelle: the saver window was destroyed\n");
-        return KeyEvent::NotKey;
-    case UnmapNotify:
-        // Iconified or unmapped by someone else: it comes back at once, grabs and all.
-        if (e.xunmap.window == d.window) {
-            XMapRaised(d.display, d.window);
-            d.nextCheckMs = 0;
-        }
-        return KeyEvent::NotKey;
-    case MapNotify:
-        if (e.xmap.window != d.window) Raise();
-        d.nextCheckMs = 0;
-        return KeyEvent::NotKey;
-    case VisibilityNotify:
-        if (e.xvisibility.window == d.window && e.xvisibility.state != VisibilityUnobscured) Raise();
-        return KeyEvent::NotKey;
-    case FocusOut:
-        // Someone else set the focus (OnFocusOutWire noted it): take it back at once.
-        if (g_focusTaken) {
-            g_focusTaken = false;
-            Reclaim();
-        }
-        return KeyEvent::NotKey;
-    case ConfigureNotify:
-        if (e.xconfigure.window == d.root &&
-            (e.xconfigure.width != d.rootWidth || e.xconfigure.height != d.rootHeight)) {
-            d.rootWidth = e.xconfigure.width;
-            d.rootHeight = e.xconfigure.height;
-            d.screenChanged = true;
-        }
-        return KeyEvent::NotKey;
-    default: return KeyEvent::NotKey;
-    }
-}
-
-uint64_t SaverDesk::NextCheckMs() const { return g_focusTaken ? 0 : impl_->nextCheckMs; }
-
-bool SaverDesk::TakeScreenChange() {
-    bool changed = impl_->screenChanged;
-    impl_->screenChanged = false;
-    return changed;
+void WatchSaverWindow(unsigned long window, Display* desk) {
+    g_saverWindow = window;
+    g_deskDisplay = desk;
 }
 
 // Dialog windows of configuration mode.

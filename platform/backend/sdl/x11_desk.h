@@ -1,11 +1,9 @@
-// What holding the desk needs on X that SDL does not expose: the keyboard and pointer grabs
-// taken (and taken again), the saver window kept mapped, raised and focused, the keys that
-// were already down when it started, the X screen's own size, and an end to the process
-// when the X connection or the saver window is lost; a menu's window shown without the
-// focus, and the pointer's place on the screen over the dialogs. Only this file includes Xlib.
+// What the desktop needs on X that SDL does not expose: the X screen's own size, an end to
+// the process when the X connection or the saver window is lost, a menu's window shown
+// without the focus, and the pointer's place on the screen over the dialogs. The saver's
+// hold on the desk is x11_saver_desk.h.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +18,8 @@ namespace plat::x11 {
 // exit code 1. Xlib's own handler exits through the exit handlers, which would tear down
 // the display on the dead connection and spin. Safe to call before the display is open.
 void InstallFatalHandlers();
+// Ends the process at once: the line on standard error, exit code 1, no exit handlers.
+[[noreturn]] void Die(const char* line);
 
 // Maps (shows) the window on top without moving the keyboard focus to it; false when SDL
 // is not on X, and nothing was done.
@@ -66,48 +66,9 @@ Reach ProbeDisplay(int connections, int& error);
 // The desktop's font resolution (the resource Xft.dpi), or 0 when none is set.
 int FontDpi();
 
-enum class KeyEvent : uint8_t {
-    NotKey,     // not a key event of the saver window
-    Press,      // a key pressed after the saver took the keyboard
-    HeldPress,  // the auto-repeat of a key that was already down at the start
-    Release,
-    HeldRelease,  // a key that was down at the start comes up: from now on it counts
-};
-
-class SaverDesk {
-public:
-    // Null when the window is not an X window (Wayland, say).
-    static std::unique_ptr<SaverDesk> Attach(SDL_Window* window);
-    ~SaverDesk();
-    SaverDesk(const SaverDesk&) = delete;
-    SaverDesk& operator=(const SaverDesk&) = delete;
-
-    // Notes the keys down now, asks for the events the watch needs, maps, raises and focuses
-    // the window and takes both grabs.
-    void Take();
-    // Keeps the desk: the grabs taken again when lost, the window raised when another maps.
-    // Called often (every event wait); does work at most every `kCheckMs`.
-    void Keep(uint64_t nowMs);
-    // Focus and grabs taken back now. SDL lets go of both grabs whenever it sees the focus
-    // come or go (it never took them itself), so both are called right after it does.
-    void Reclaim();
-    bool Grab();
-    // One raw X event of the connection. Ends the process when the saver window is gone.
-    KeyEvent Watch(const SDL_SysWMmsg& msg);
-    // True when the root window changed size since the last call.
-    bool TakeScreenChange();
-
-    // When Keep next wants to run (the backend waits no longer than that for events).
-    uint64_t NextCheckMs() const;
-
-    static constexpr uint64_t kCheckMs = 200, kRetryMs = 10;
-
-private:
-    SaverDesk() = default;
-    void Raise();
-
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+// The saver window, whose destruction ends the process (one line, exit code 1), and the
+// desk's own connection (x11_saver_desk.h), whose errors never do: a window it puts back
+// may be gone by the time the server reads the request. 0 and null: none.
+void WatchSaverWindow(unsigned long window, struct _XDisplay* desk);
 
 }  // namespace plat::x11
