@@ -32,8 +32,9 @@ e2e_fail() {
     exit 1
 }
 
-# e2e_start_xvfb WxH: starts Xvfb on a display it finds free itself and exports DISPLAY.
-e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}"; }
+# e2e_start_xvfb WxH [SCREENS]: starts Xvfb on a display it finds free itself and exports
+# DISPLAY; with SCREENS, that many X screens of WxH (default 1).
+e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}" "${2:-1}"; }
 
 # e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
 # DUMMY0 to DUMMY15, the first one on at WxH; more are added with xrandr). Xorg needs root:
@@ -85,7 +86,7 @@ CONF
 # machine cannot see in /tmp (another container on the same network, say), which a number
 # chosen here by looking at /tmp could. It writes the number once it accepts connections.
 _e2e_start_x() {
-    local kind=$1 size=$2 dir steps=100
+    local kind=$1 size=$2 screens=${3:-1} dir steps=100 s more=()
     dir=$(mktemp -d /tmp/marivelle-x.XXXXXX)
     E2E_DIRS+=("$dir")
     if [ "$kind" = xorg ]; then
@@ -94,7 +95,8 @@ _e2e_start_x() {
             -sharevts 3>"$dir/display" >/dev/null 2>&1 &
         steps=300
     else
-        Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+        for ((s = 1; s < screens; s++)); do more+=(-screen "$s" "${size}x24"); done
+        Xvfb -displayfd 3 -screen 0 "${size}x24" "${more[@]}" -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
     fi
     local pid=$! i=0 n=
     while [ $i -lt $steps ]; do

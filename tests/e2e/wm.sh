@@ -1,4 +1,4 @@
-# Steps for the end-to-end tests under a window manager: starting openbox on the test's
+# Steps for the end-to-end tests under a window manager: starting openbox or icewm on the test's
 # display and reading what the window manager knows of the windows. Source it after
 # common.sh.
 
@@ -25,6 +25,16 @@ e2e_start_openbox() {
     # A private home: no user's openbox settings, and nothing written into theirs.
     HOME=$home XDG_CONFIG_HOME=$home e2e_start openbox --sm-disable >/dev/null 2>&1
     e2e_within 5 _e2e_wm_running || e2e_fail "openbox did not start"
+}
+
+# e2e_start_icewm: starts icewm (the window manager alone, no session) and waits until it
+# manages the screen.
+e2e_start_icewm() {
+    local home
+    home=$(mktemp -d /tmp/marivelle-icewm.XXXXXX)
+    E2E_DIRS+=("$home")
+    HOME=$home XDG_CONFIG_HOME=$home e2e_start icewm >/dev/null 2>&1
+    e2e_within 5 _e2e_wm_running || e2e_fail "icewm did not start"
 }
 
 _e2e_unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
