@@ -80,6 +80,10 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
         for (const IRect& c : copied) d.Damage(c);
         return TRUE;
     }
+    if (code == kSrcCopy && s.Memory() && !d.Memory() && PixelGate::CopyOut(d, r, s, r.left - dx, r.top - dy)) {
+        d.Damage(r);
+        return TRUE;
+    }
     if (code == kSrcCopy && PixelGate::CopyOntoCleared(d, r, s, r.left - dx, r.top - dy)) {
         d.Damage(r);
         return TRUE;

@@ -80,30 +80,13 @@ void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int
                          step.image->Row(y - step.offY) + (area.left - step.offX), 0, area.Width());
 }
 
-// The parts of `r` outside `in`.
-int Outside(const IRect& r, const IRect& in, IRect* parts) {
-    const IRect i = r.Intersect(in);
-    if (i.Empty()) {
-        parts[0] = r;
-        return 1;
-    }
-    const IRect all[4] = {{r.left, r.top, r.right, i.top},
-                          {r.left, i.bottom, r.right, r.bottom},
-                          {r.left, i.top, i.left, i.bottom},
-                          {i.right, i.top, r.right, i.bottom}};
-    int n = 0;
-    for (const IRect& p : all)
-        if (!p.Empty()) parts[n++] = p;
-    return n;
-}
-
 // The part of a write-back that acts on the scratch surface's own pixels: its steps
 // outside the copied rectangle. The copy itself is the rest.
 void SettleOwnPixels(const ScratchCopy& w) {
     history::ChangedAll(w.scratch);
     IRect parts[4];
     for (int i = 0; i < w.count; ++i) {
-        const int n = Outside(w.steps[i].rect, w.rect, parts);
+        const int n = RectsOutside(w.steps[i].rect, w.rect, parts);
         for (int k = 0; k < n; ++k) ApplyStep(*w.scratch, parts[k], w.steps[i], 0, 0);
     }
 }
@@ -225,10 +208,15 @@ void BeforeDeferredSettles(const Surface& target) {
     if (s.sequence.source == &target) s.sequence.draws = 0;
 }
 
-bool TakeReadBack(const Surface& src, ReadBackRequest& out) {
+bool TakeReadBack(const Surface& src, const IRect* within, ReadBackRequest& out) {
     State& s = S();
     if (s.writeBacks.empty() || s.writeBacks.back().source != &src || s.writeBacks.back().draws != DrawsOf(&src))
         return false;
+    if (within) {
+        const ScratchCopy& w = s.writeBacks.back();
+        const IRect from{w.sx, w.sy, w.sx + w.rect.Width(), w.sy + w.rect.Height()};
+        if (from.Intersect(*within) != from) return false;
+    }
     SettleWriteBacks(s.writeBacks.size() - 1);
     ScratchCopy w = std::move(s.writeBacks.back());
     s.writeBacks.pop_back();

@@ -31,15 +31,16 @@ void SettleFor(const Surface* surface, bool write);
 // its deferred draws is settled first, and the rest is told it reads it as settled.
 void BeforeDeferredSettles(const Surface& target);
 
-// A whole copy out of the deferred surface `src` is about to be made: when the newest
-// pending write-back reads `src` as all that is deferred leaves it, its copy is taken from
-// the bands on the way (filled into `out`, true); the older ones are settled.
+// A copy out of the deferred surface `src` is about to be made: when the newest pending
+// write-back reads `src` as all that is deferred leaves it (and, with `within`, only inside
+// that rectangle of `src`), its copy is taken from the bands on the way (filled into
+// `out`, true); the older ones are settled.
 struct ReadBackRequest {
     Surface* scratch = nullptr;
     IRect rect;  // on the scratch surface
     int sx = 0, sy = 0;
 };
-bool TakeReadBack(const Surface& src, ReadBackRequest& out);
+bool TakeReadBack(const Surface& src, const IRect* within, ReadBackRequest& out);
 
 // Everything pending settled (the deferred surface's own work stays deferred).
 void SettleAll();

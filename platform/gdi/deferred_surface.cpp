@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 namespace plat::gdi {
 
@@ -13,6 +14,12 @@ constexpr int kTileW = TileMap::kTileW, kTileH = TileMap::kTileH;
 // A band's rows hold about this many bytes, so that the band stays in the cache from the
 // first write to the copy.
 constexpr size_t kBandBytes = 192 * 1024;
+
+// A frame that copies out at least this much is written past the cache: its stores would
+// only push out what the next frame reads, and the display reads them from memory anyway.
+// Smaller frames stay in the cache from one frame to the next, where plain stores are
+// faster.
+constexpr size_t kStreamBytes = 1024 * 1024;
 
 int BandRows(int width) {
     return std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4)) / kTileH * kTileH);
@@ -37,6 +44,10 @@ void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
 void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
     const IRect r = d.rect.Intersect(area);
     if (r.Empty()) return;
+    if (!d.runs) {
+        FillRows(rows, r, d.pixel);
+        return;
+    }
     const CompiledMask& runs = *d.runs;
     const int lo = r.left - d.runX, hi = r.right - d.runX;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -92,6 +103,22 @@ Buckets& CopyBuckets() {
 
 }  // namespace
 
+int RectsOutside(const IRect& r, const IRect& in, IRect* parts) {
+    const IRect i = r.Intersect(in);
+    if (i.Empty()) {
+        parts[0] = r;
+        return 1;
+    }
+    const IRect all[4] = {{r.left, r.top, r.right, i.top},
+                          {r.left, i.bottom, r.right, r.bottom},
+                          {r.left, i.top, i.left, i.bottom},
+                          {i.right, i.top, r.right, i.bottom}};
+    int n = 0;
+    for (const IRect& p : all)
+        if (!p.Empty()) parts[n++] = p;
+    return n;
+}
+
 DeferredSurface& Deferred() {
     static DeferredSurface d;
     return d;
@@ -107,6 +134,7 @@ void DeferredSurface::Start(Surface& s) {
 }
 
 void DeferredSurface::Clear() {
+    drawsChanged_ = true;
     target_ = nullptr;
     hasFill_ = false;
     filled_.Clear();
@@ -122,10 +150,39 @@ bool DeferredSurface::FillWhole(const std::vector<IRect>& rects, uint32_t pixel)
     for (size_t i = 0; covered && i < draws_.size(); ++i) covered = fresh_.Covers(draws_[i].rect);
     if (!covered) return false;
     draws_.clear();
+    drawsChanged_ = true;
     for (const IRect& r : rects) filled_.Mark(r);
     hasFill_ = true;
     fillColor_ = pixel;
     return true;
+}
+
+void DeferredSurface::Fill(const IRect& r, uint32_t pixel) {
+    if (copiedNow_) copiedBefore_ = std::exchange(copiedNow_, 0);
+    if (r.Empty()) return;
+    drawsChanged_ = true;
+    kept_.clear();
+    for (DeferredDraw& d : draws_) {
+        const IRect in = d.rect.Intersect(r);
+        if (in.Empty()) {
+            kept_.push_back(std::move(d));
+        } else if (in != d.rect) {
+            IRect parts[4];
+            const int n = RectsOutside(d.rect, r, parts);
+            for (int k = 0; k < n; ++k) {
+                kept_.push_back(d);
+                kept_.back().rect = parts[k];
+            }
+        }
+    }
+    draws_.swap(kept_);
+    // Nothing deferred acts on `r` any more: what lies under it is the whole fill, or memory.
+    if (!hasFill_ || pixel != fillColor_ || !filled_.Covers(r)) {
+        DeferredDraw fill;
+        fill.rect = r;
+        fill.pixel = pixel;
+        draws_.push_back(std::move(fill));
+    }
 }
 
 void DeferredSurface::SettleInPlace() {
@@ -139,6 +196,7 @@ void DeferredSurface::SettleInPlace() {
     const int band = BandRows(W), bands = (H + band - 1) / band;
     Buckets& buckets = DrawBuckets();
     buckets.Build(draws_.size(), [&](size_t i) { return draws_[i].rect; }, band, bands);
+    drawsChanged_ = true;  // the buckets are this pass's
     for (int b = 0; b < bands; ++b) {
         const IRect rows{0, b * band, W, std::min(H, (b + 1) * band)};
         filled_.ForEachMarkedRun(rows, [&](const IRect& r) { FillRows(surface, r, fillColor_); });
@@ -146,24 +204,44 @@ void DeferredSurface::SettleInPlace() {
     }
 }
 
-void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, const ReadBack* readBack) {
+void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int toDx, int toDy,
+                              const ReadBack* readBack, bool whole) {
     Surface& s = *target_;
     const int W = s.Width(), H = s.Height();
     if (W <= 0 || H <= 0) return;
     const int band = BandRows(W), bands = (H + band - 1) / band;
     band_.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
-    wanted_.Size(W, band);  // the tiles of one band that a copy or the read-back wants
+    if (wanted_.Width() != W || wanted_.Height() != band)
+        wanted_.Size(W, band);  // the tiles of one band that a copy or the read-back wants
     Buckets& drawBuckets = DrawBuckets();
     Buckets& copyBuckets = CopyBuckets();
-    drawBuckets.Build(draws_.size(), [&](size_t i) { return draws_[i].rect; }, band, bands);
+    if (drawsChanged_ || bucketBand_ != band) {
+        drawBuckets.Build(draws_.size(), [&](size_t i) { return draws_[i].rect; }, band, bands);
+        drawsChanged_ = false;
+        bucketBand_ = band;
+    }
     copyBuckets.Build(copies.size(), [&](size_t i) { return copies[i].Intersect(s.Bounds()); }, band, bands);
+    // Only the bands something is wanted from.
+    IRect reach = readBack ? readBack->from.Intersect(s.Bounds()) : IRect{};
+    for (const IRect& c : copies) reach = reach.Union(c.Intersect(s.Bounds()));
+    if (reach.Empty()) return;
+    if (!whole)
+        for (const IRect& c : copies) copiedNow_ += static_cast<size_t>(c.Intersect(s.Bounds()).Width()) *
+                                                    static_cast<size_t>(c.Intersect(s.Bounds()).Height()) * 4;
+    const bool stream = whole || copiedBefore_ >= kStreamBytes;
     const Rows surface = RowsOf(s);
-    for (int b = 0; b < bands; ++b) {
+    for (int b = reach.top / band; b <= (reach.bottom - 1) / band; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
         wanted_.Clear();
-        copyBuckets.ForBand(b, [&](uint32_t i) { wanted_.Mark(copies[i].Intersect(rows).Offset(0, -top)); });
-        if (readBack) wanted_.Mark(readBack->from.Intersect(rows).Offset(0, -top));
+        IRect area;  // the draws are done only as far as anything is wanted
+        auto want = [&](const IRect& r) {
+            const IRect part = r.Intersect(rows);
+            wanted_.Mark(part.Offset(0, -top));
+            area = area.Union(part);
+        };
+        copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
+        if (readBack) want(readBack->from);
         if (!wanted_.Any()) continue;
         const Rows inBand{band_.data(), W, top};
         // The wanted tiles: filled ones take the fill colour, the others what memory holds.
@@ -177,11 +255,14 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, con
                     std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
             });
         });
-        drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], rows); });
+        drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
         copyBuckets.ForBand(b, [&](uint32_t i) {
             const IRect part = copies[i].Intersect(rows);
             for (int y = part.top; y < part.bottom; ++y)
-                StreamRow(to.Row(y) + part.left, inBand.Row(y) + part.left, part.Width());
+                if (stream)
+                    StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.Row(y) + part.left, part.Width());
+                else
+                    std::copy(inBand.Row(y) + part.left, inBand.Row(y) + part.right, to.Row(y + toDy) + part.left + toDx);
         });
         if (!readBack) continue;
         const IRect from = readBack->from.Intersect(rows);

@@ -19,12 +19,16 @@
 
 namespace plat::gdi {
 
+// The parts of `r` outside `in` (at most four); returns how many.
+int RectsOutside(const IRect& r, const IRect& in, IRect* parts);
+
 // A masked draw onto the deferred surface: its mask pixel for surface pixel (x, y) is at
 // (x - maskX, y - maskY), its colour pixel likewise, and its run row and column at
-// (x - runX, y - runY).
+// (x - runX, y - runY). Without runs it is a fill of `rect` with `pixel`.
 struct DeferredDraw {
     IRect rect;
     std::shared_ptr<const CompiledMask> runs;
+    uint32_t pixel = 0;
     int maskX = 0, maskY = 0, colorX = 0, colorY = 0, runX = 0, runY = 0;
 };
 
@@ -50,17 +54,27 @@ public:
     // Nothing deferred any more (the storage kept for the next frame).
     void Clear();
 
-    void AddDraw(DeferredDraw draw) { draws_.push_back(std::move(draw)); }
+    void AddDraw(DeferredDraw draw) {
+        draws_.push_back(std::move(draw));
+        drawsChanged_ = true;
+    }
     // A whole fill of the target with `pixel`, `rects` being the tiles that need it. False
     // when it cannot be deferred as it stands (a draw it does not cover, or filled tiles of
     // another colour): the caller settles and asks again.
     bool FillWhole(const std::vector<IRect>& rects, uint32_t pixel);
+    // A fill of `r` (inside the target) with `pixel`: the draws it covers are cancelled,
+    // those it covers in part keep only their parts outside it, and it is deferred as a
+    // draw of its own unless the whole fill already left `r` that colour.
+    void Fill(const IRect& r, uint32_t pixel);
 
     // Everything deferred done in place, in the target's memory.
     void SettleInPlace();
-    // `copies` of the target's pixels written to `to`, past the cache, and `readBack` (if
-    // any) taken from the bands on the way; everything deferred stays deferred.
-    void CopyOut(Surface& to, const std::vector<IRect>& copies, const ReadBack* readBack);
+    // `copies` of the target's pixels written to `to`, (toDx, toDy) from where they are,
+    // and `readBack` (if any) taken from the bands on the way; everything deferred stays
+    // deferred. A whole copy is written past the cache; copies of part are too once a frame
+    // copies out more than a cache would hold (the fills between frames count the frames).
+    void CopyOut(Surface& to, const std::vector<IRect>& copies, int toDx, int toDy, const ReadBack* readBack,
+                 bool whole);
     // `r` of `to` holds a copy of the target's memory at (sx, sy): the deferred fills and
     // the first `draws` deferred draws are done over it, so that it holds what the target
     // holds there once those are done.
@@ -72,8 +86,14 @@ private:
     uint32_t fillColor_ = 0;
     TileMap filled_;  // the tiles of the whole fill, when there is one
     TileMap fresh_, wanted_;
-    std::vector<DeferredDraw> draws_;
+    std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels
+    // Whether the draws changed since they were last sorted into bands (a frame copies
+    // many rectangles out of the same draws).
+    bool drawsChanged_ = true;
+    int bucketBand_ = 0;
+    // Bytes copied out in part since the last fill, and by the frame before.
+    size_t copiedNow_ = 0, copiedBefore_ = 0;
 };
 
 // The one deferred surface there is.

@@ -142,17 +142,51 @@ void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std:
     // The newest write-back usually reads the source as all that is deferred leaves it: the
     // bands have those pixels on the way, and the next whole fill would otherwise have it
     // settled the long way.
+    CopyOutWithReadBack(dst, copied, 0, 0, nullptr, true);
+}
+
+void PixelGate::CopyOutWithReadBack(Surface& dst, const std::vector<IRect>& copies, int toDx, int toDy,
+                                    const IRect* within, bool whole) {
+    DeferredSurface& d = Deferred();
     recogniser::ReadBackRequest request;
-    if (recogniser::TakeReadBack(src, request)) {
-        const ReadBack readBack{request.scratch,
-                                {request.sx, request.sy, request.sx + request.rect.Width(),
-                                 request.sy + request.rect.Height()},
-                                request.rect.left,
-                                request.rect.top};
-        d.CopyOut(dst, copied, &readBack);
-    } else {
-        d.CopyOut(dst, copied, nullptr);
+    if (!recogniser::TakeReadBack(*d.Target(), within, request)) {
+        d.CopyOut(dst, copies, toDx, toDy, nullptr, whole);
+        return;
     }
+    const ReadBack readBack{
+        request.scratch,
+        {request.sx, request.sy, request.sx + request.rect.Width(), request.sy + request.rect.Height()},
+        request.rect.left,
+        request.rect.top};
+    d.CopyOut(dst, copies, toDx, toDy, &readBack, whole);
+}
+
+bool PixelGate::DeferFill(const Canvas& c, const IRect& r, uint32_t pixel) {
+    DeferredSurface& d = Deferred();
+    if (Eager() || d.Target() != c.surface_ || !d.HasFill()) return false;
+    Drawn(c);
+    recogniser::SettleFor(c.surface_, true);  // copies pending from it read it as it was before
+    history::Changed(c.surface_, r);
+    if (d.DrawCount() >= DeferredSurface::kMaxDraws) {
+        SettleDeferredSurface();
+        Write(c, r).Fill(r, pixel);
+        return true;
+    }
+    d.Fill(r, pixel);
+    return true;
+}
+
+bool PixelGate::CopyOut(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy) {
+    DeferredSurface& d = Deferred();
+    if (Eager() || d.Target() != src.surface_ || !d.HasFill() || dst.SameSurface(src)) return false;
+    recogniser::SettleFor(src.surface_, false);
+    Write(dst, r);
+    std::vector<IRect>& from = FillRects();
+    from.assign(1, IRect{sx, sy, sx + r.Width(), sy + r.Height()});
+    // The newest write-back is taken on the way when it lies inside: the next fill of the
+    // source would otherwise settle it the long way.
+    CopyOutWithReadBack(*dst.surface_, from, r.left - sx, r.top - sy, &from.front(), false);
+    return true;
 }
 
 void PixelGate::SetEager(bool eager) {

@@ -43,6 +43,13 @@ public:
                          uint8_t code);
     // The whole memory bitmap filled with `pixel`.
     static void FillWhole(const Canvas& c, uint32_t pixel);
+    // `r` (surface coordinates, inside the clip) of a memory bitmap filled with `pixel`;
+    // false when it is not deferred (the bitmap has no deferred whole fill).
+    static bool DeferFill(const Canvas& c, const IRect& r, uint32_t pixel);
+    // SRCCOPY of `r` (on `dst`, a window, clipped to both) from (sx, sy) of the memory
+    // bitmap `src` whose drawing is deferred: built band by band and written past the
+    // cache, with everything deferred left deferred. False when `src` has nothing deferred.
+    static bool CopyOut(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy);
     // All of the memory bitmap `src` copied to (0, 0) of `dst`; `copied` receives the
     // rectangles that were (only what changed since the last whole copy, when known).
     static void CopyWhole(const Canvas& dst, const Canvas& src, std::vector<IRect>& copied);
@@ -71,6 +78,11 @@ public:
 private:
     // The canvas's bitmap (if any) is drawn on from now on.
     static void Drawn(const Canvas& c);
+    // The deferred surface's `copies` written to `dst`, (toDx, toDy) from where they are,
+    // with the newest pending write-back taken on the way when it reads the surface as it
+    // stands (and lies inside `within`, if given).
+    static void CopyOutWithReadBack(Surface& dst, const std::vector<IRect>& copies, int toDx, int toDy,
+                                    const IRect* within, bool whole);
 };
 
 }  // namespace plat::gdi

@@ -116,7 +116,36 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
     DrawMaskedRowPlain(d, m, c, runs, count, lo, hi);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// The same with 32-byte stores: half the instructions for the bytes of a frame.
+[[gnu::target("avx2")]] void StreamRowAvx2(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+    int head = static_cast<int>(((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31) / 4);
+    if (head > n) head = n;
+    for (int k = 0; k < head; ++k) d[k] = s[k];
+    int k = head;
+    for (; k + 16 <= n; k += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 8));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k + 8), b);
+    }
+    if (k + 8 <= n) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)));
+        k += 8;
+    }
+    for (; k < n; ++k) d[k] = s[k];
+}
+
+}  // namespace
+#endif
+
 void StreamRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return StreamRowAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     // Up to the first 16-byte boundary as usual, then whole 16-byte stores past the cache.
     int head = static_cast<int>(((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15) / 4);

@@ -206,6 +206,7 @@ int16_t FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
         PixelGate::FillWhole(c, *pixel);
         return 1;
     }
+    if (c.Memory() && PixelGate::DeferFill(c, s, *pixel)) return 1;
     FillDevice(c, r, *pixel);
     return 1;
 }

@@ -89,6 +89,16 @@ public:
         Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
     }
     static void WholeFill(HDC dc, COLORREF color) { Fill(dc, 0, 0, 40, 30, color); }
+    // A frame as the saver composes one with 50 rows or fewer: each row's old place
+    // erased, the rows drawn at their new places, and each old and new place copied to the
+    // window.
+    void SmallFrame(const Surfaces& s, COLORREF background, const std::vector<POINT>& from,
+                    const std::vector<POINT>& to) {
+        for (const POINT& p : from) Fill(s.back, p.x, p.y, p.x + kW, p.y + kH, background);
+        for (const POINT& p : to) Row(s, p.x, p.y);
+        for (const std::vector<POINT>* places : {&from, &to})
+            for (const POINT& p : *places) Copy(s.window, p.x, p.y, s.back, p.x, p.y);
+    }
 
     static std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
         std::vector<COLORREF> v;
@@ -258,6 +268,34 @@ const Scenario kScenarios[] = {
          t.Row(s, -3, -2);
          t.Row(s, 0, 0);
          t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"frames of 50 rows and fewer, on and off the edges and overlapping, after one whole fill",
+     [](DeferredDraw& t, const Surfaces& s) {
+         std::vector<POINT> rows = {{5, 7}, {-4, 20}, {8, 9}, {33, 27}, {31, -2}};
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         for (int f = 0; f < 5; ++f) {
+             std::vector<POINT> moved;
+             for (const POINT& p : rows) moved.push_back({static_cast<int16_t>(p.x + 2), static_cast<int16_t>(p.y + f % 3 - 1)});
+             t.SmallFrame(s, RGB(0, 0, 128), rows, moved);
+             rows = moved;
+         }
+         t.Copy(s.other, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"erased in another colour, in part, and twice over the same draw",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, 5, 7);
+         t.Row(s, 9, 9);
+         t.Fill(s.back, 7, 8, 12, 30, RGB(0, 0, 128));   // over both draws in part
+         t.Fill(s.back, 0, 0, 6, 6, RGB(200, 0, 0));     // another colour
+         t.Copy(s.window, 3, 3, s.back, 3, 3, 30, 20);
+         t.Fill(s.back, 5, 7, 5 + kW, 7 + kH, RGB(0, 0, 128));  // all of the first draw
+         t.Fill(s.back, 5, 7, 5 + kW, 7 + kH, RGB(0, 0, 128));
+         t.Row(s, 2, 3);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Copy(s.window, 10, 10, s.back, 0, 0, 20, 15);  // copied to another place
+         t.Copy(s.other, 0, 0, s.back, 0, 0, 40, 30);
      }},
 };
 
