@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,24 @@ std::unique_ptr<plat::WaylandBackend> OpenSessionLock(bool& refuse) {
     return nullptr;
 }
 
+// Memory that cannot be had, where nothing caught the failure, ends the program with the
+// cause on one line and exit 1, as a launcher expects of a saver that cannot go on; any
+// other uncaught exception still aborts, as a fault to be found.
+[[noreturn]] void EndOnUncaught() {
+    try {
+        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "marivelle: cannot go on: out of memory\n");
+        std::_Exit(1);
+    } catch (...) {
+    }
+    std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(EndOnUncaught);
     // A deliberate extension of the saver's command line: no caller of a screen saver passes
     // these two, and they must not open the settings.
     if (plat::AnswerInfoOption(argc, argv, "marivelle", kHelp)) return 0;

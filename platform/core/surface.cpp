@@ -28,6 +28,9 @@ bool Surface::Allocate(int width, int height, int stride) {
         }
     }
     owned_ = std::unique_ptr<uint32_t, PixelRelease>(static_cast<uint32_t*>(std::aligned_alloc(4096, bytes)), PixelRelease{0});
+    // Pixels that cannot be had make an empty surface, which every drawing clips to nothing,
+    // rather than one whose rows point nowhere.
+    if (!owned_) width_ = height_ = stride_ = 0;
     return false;
 }
 

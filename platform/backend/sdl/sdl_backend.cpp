@@ -337,7 +337,7 @@ bool SdlBackend::ReadPhysicalDesktop() {
 }
 
 void SdlBackend::EnsureWindow() {
-    if (window_ || windowFailed_) return;
+    if (window_) return;
     // Placed and sized by hand: without a window manager a full-screen request alone leaves
     // the window at its windowed size. Borderless and always on top covers the screen with
     // or without one; the full-screen request follows the first frame (see Present).
@@ -359,10 +359,11 @@ void SdlBackend::EnsureWindow() {
         if (!desk_) SDL_StartTextInput();
     }
     if (!window_ || !AttachSurface()) {
-        std::fprintf(stderr, "marivelle: cannot create the window: %s\n", SDL_GetError());
-        windowFailed_ = true;
-        screen_.Resize(width_, height_);
-        return;
+        // A saver without its window would run on unseen, holding nothing, until killed;
+        // its launcher must hear that it could not start (most often for want of memory).
+        // Nothing is left to save: saver mode never writes the profile.
+        std::fprintf(stderr, "marivelle: cannot start: cannot create the saver window: %s\n", SDL_GetError());
+        std::_Exit(1);
     }
     // SDL takes the keyboard grab once it has seen the window get the focus; read that now,
     // so the grab holds from the first frame on. The events stay queued for the program.

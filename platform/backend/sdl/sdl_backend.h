@@ -99,7 +99,6 @@ private:
     // height_ are the platform's screen, x_ and y_ and the physical size the display's.
     int scale_ = 1;
     int physicalWidth_ = 0, physicalHeight_ = 0;
-    bool windowFailed_ = false;
     bool fullScreenAsked_ = false;
     bool framePresented_ = false;
     struct Native {
