@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The password-protected saver: input brings up the prompt over the running animation; a
 # wrong password shows the notice, and its OK leaves the saver running; Esc and Alt+F4 keep
-# the saver; the stored password typed in another letter case ends it.
+# the saver; the stored password typed in another letter case ends it, and so does one typed
+# on a German layout.
 set -u
 . "$(dirname "$0")/common.sh"
 : "${MARIVELLE_TOOL:?MARIVELLE_TOOL must name the tool binary}"
@@ -55,4 +56,17 @@ e2e_wait_captions 500 || e2e_fail "pointer travel did not bring up the prompt"
 xdotool type --delay 30 "sEcReT"
 xdotool key Return
 e2e_expect_exit "$saver" 0 "the right password did not end the saver"
+
+# A German layout: its letters, an AltGr character and its Z where a US keyboard has Y.
+e2e_password_profile "Grüße@z"
+setxkbmap de || e2e_fail "setxkbmap de failed"
+e2e_start_saver
+saver=$E2E_PID
+e2e_wait_grabbed
+xdotool key shift
+e2e_wait_captions 500 || e2e_fail "no prompt on a German layout"
+xdotool type --delay 30 "Grüße@z"
+xdotool key Return
+e2e_expect_exit "$saver" 0 "the password typed on a German layout did not end the saver"
+setxkbmap us
 echo "PASS"
