@@ -29,6 +29,10 @@ void CentreOnPointerMonitor(HWND dlg) {
         if (m.Contains(p.x, p.y)) on = &m;
     int16_t x = CentredAt(static_cast<int16_t>(on->left), static_cast<int16_t>(on->Width()), r.left, r.right);
     int16_t y = CentredAt(static_cast<int16_t>(on->top), static_cast<int16_t>(on->Height()), r.top, r.bottom);
+    // A dialog larger than that monitor shows its top-left corner there, not both edges off it.
+    const IRect placed = KeepOnScreen({x, y, x + r.right - r.left, y + r.bottom - r.top});
+    x = static_cast<int16_t>(placed.left);
+    y = static_cast<int16_t>(placed.top);
     if (x != r.left || y != r.top)
         MoveWindow(dlg, x, y, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), FALSE);
 }

@@ -52,6 +52,18 @@ struct Desk {
     plat::IRect expected;  // the monitor the prompt must be centred on
 };
 
+// Centred on a monitor smaller than itself, the prompt would stick out on every side, off
+// the screen on two: it shows its top-left corner at that monitor's instead.
+TEST_F(MonitorPlacement, APromptLargerThanThePointersMonitorShowsItsCornerThere) {
+    Boot(1200, 600);
+    backend_->SetMonitors({{0, 0, 200, 150}, {200, 0, 1200, 600}});
+    RECT prompt{}, notice{};
+    RunPrompt(100, 75, prompt, notice);
+    EXPECT_GT(prompt.right - prompt.left, 200);
+    EXPECT_EQ(prompt.left, 0);
+    EXPECT_EQ(prompt.top, 0);
+}
+
 TEST_F(MonitorPlacement, ThePromptIsCentredOnThePointersMonitorAndTheNoticeFollows) {
     const Desk desks[] = {
         {"side by side, pointer right", 1600, 600, {{0, 0, 800, 600}, {800, 0, 1600, 600}}, 1200, 300,
