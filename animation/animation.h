@@ -63,6 +63,12 @@ extern int16_t tickPhase;
 // Motion steps run before the first frame; tools may turn the pre-roll off to inspect it.
 extern int16_t PreRollSteps;
 
+// Each file's state back to zero, beside its definitions (see ResetModuleState).
+void ResetSpriteState();
+void ResetDancerState();
+void ResetFrameState();
+void ResetSaverProcState();
+
 // Sprite sheets and palette.
 void LoadSpriteSheets(HINSTANCE instance);
 void FreeSpriteSheets(void);

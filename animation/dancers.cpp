@@ -24,6 +24,12 @@ const SPRITESHEET* SheetOf(const DANCER& d) { return &SpriteSheet[d.pose & 3]; }
 
 void SaverRandomSeed(WORD seed) { g_randomState = seed; }
 
+void ResetDancerState() {
+    for (auto& d : Dancers) d = {};
+    SaverRandomSeed(0);
+    PreRollSteps = 1000;
+}
+
 int16_t SaverRandomNext(void) {
     g_randomState = g_randomState * 214013u + 2531011u;
     return static_cast<int16_t>((g_randomState >> 16) & 0x7FFF);

@@ -8,6 +8,11 @@
 SAVERCANVAS SaverCanvas;
 int16_t tickPhase;
 
+void ResetFrameState() {
+    SaverCanvas = {};
+    tickPhase = 0;
+}
+
 namespace {
 
 constexpr int16_t kFullCopyAbove = 50;

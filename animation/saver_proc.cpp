@@ -6,9 +6,11 @@
 
 #include "animation/animation.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 CLIENTAREA ClientArea;
+
+void ResetSaverProcState() { ClientArea = {}; }
 
 namespace {
 

@@ -12,6 +12,14 @@ HPALETTE SaverPalette;
 HGLOBAL DrawHeaderBlock;
 BITMAPINFO* DrawHeader;
 
+void ResetSpriteState() {
+    for (auto& s : SpriteSheet) s = {};
+    DefaultDib = nullptr;
+    SaverPalette = 0;
+    DrawHeaderBlock = 0;
+    DrawHeader = nullptr;
+}
+
 namespace {
 
 constexpr DWORD kDrawHeaderSize = 552;

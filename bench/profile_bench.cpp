@@ -55,8 +55,7 @@ private:
 void BM_ReadSaverSettings(benchmark::State& state) {
     ProfileDir dir(static_cast<Shape>(state.range(0)));
     plat::BootHeadless(64, 64, SaverModule());
-    AppInstance = plat::ranges::kInstanceHandle;
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    StartSaverModule(plat::ranges::kInstanceHandle);
     LoadSaverTexts();
     for (auto _ : state) {
         ReadSaverSettings();

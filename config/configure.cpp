@@ -5,7 +5,7 @@
 
 #include "password/change_password.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 namespace {
 
@@ -21,6 +21,18 @@ constexpr char kHelpText[] = "Insert your call to WinHelp() here.";
 HWND SetPasswordButton;
 HWND OkButton;
 HBRUSH SwatchBrush;
+
+}  // namespace
+
+// A boot of a new platform makes every handle of the last one stale, the swatch brush's
+// too: a swatch painted then would delete whatever object has its number now.
+void ResetConfigureState() {
+    SetPasswordButton = 0;
+    OkButton = 0;
+    SwatchBrush = 0;
+}
+
+namespace {
 
 void InitCountBar(HWND dlg) {
     HWND bar = GetDlgItem(dlg, kCountBar);

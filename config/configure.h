@@ -4,3 +4,5 @@
 #include "platform/win16.h"
 
 BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// The dialog's state back to zero (see ResetModuleState).
+void ResetConfigureState();

@@ -4,9 +4,11 @@
 
 #include "config/spin_arrow.h"
 
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 SPINTRACKING SpinTracking = {0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, kSpinNeither, nullptr, 0};
+
+void ResetSpinArrowState() { SpinTracking = {0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, kSpinNeither, nullptr, 0}; }
 
 namespace {
 

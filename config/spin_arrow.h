@@ -41,6 +41,8 @@ struct SPINTRACKING {
     HWND pressedControl;
 };
 extern SPINTRACKING SpinTracking;
+// The press's state back to no press (see ResetModuleState).
+void ResetSpinArrowState();
 
 LRESULT CALLBACK ARROWCONTROLPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // RegisterClass's result for "cpArrow": nonzero on success.

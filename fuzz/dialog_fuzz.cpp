@@ -150,8 +150,7 @@ void Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup();
     plat::BootHeadless(640, 480, SaverModule());
-    AppInstance = plat::ranges::kInstanceHandle;
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    StartSaverModule(plat::ranges::kInstanceHandle);
     LoadSaverTexts();
     // Icons are shared and loaded once per process: load those the dialogs use beforehand.
     for (LPCSTR icon : {IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION}) LoadIcon(0, icon);

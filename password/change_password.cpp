@@ -7,7 +7,7 @@
 
 #include "password/scrambler.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 WORD HelpStarted;
 
@@ -24,6 +24,17 @@ char StoredPassword[kBuffer];
 // Set when the field dropped characters it cannot hold, until the field is emptied: a
 // password stored from it would be weaker than the one typed.
 BOOL NewLostChars, RetypeLostChars;
+
+}  // namespace
+
+void ResetChangePasswordState() {
+    HelpStarted = 0;
+    OldField = NewField = RetypeField = OkButton = OldLabel = NewLabel = RetypeLabel = 0;
+    for (char& c : StoredPassword) c = 0;
+    NewLostChars = RetypeLostChars = FALSE;
+}
+
+namespace {
 
 void Wipe(char* buffer, size_t size) {
     volatile char* p = buffer;

@@ -5,5 +5,7 @@
 #include "platform/win16.h"
 
 extern WORD HelpStarted;
+// The dialog's state back to zero (see ResetModuleState).
+void ResetChangePasswordState();
 
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -6,10 +6,15 @@
 #include "password/scrambler.h"
 #include "password/wake_prompt.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 WORD InvalidNoticeUp;
 WORD InvalidNoticeDismissed;
+
+void ResetWakePromptState() {
+    InvalidNoticeUp = 0;
+    InvalidNoticeDismissed = 0;
+}
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 extern WORD InvalidNoticeUp;
 extern WORD InvalidNoticeDismissed;
+// The prompt's state back to zero (see ResetModuleState).
+void ResetWakePromptState();
 
 WORD VerifyPasswordOnWake(HWND saverWindow);
 BOOL CALLBACK DLGGETPASSWORD(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

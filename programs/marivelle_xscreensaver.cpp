@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
     }
     plat::Boot(std::move(backend), SaverModule());
 
-    AppInstance = plat::ranges::kInstanceHandle;
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    StartSaverModule(plat::ranges::kInstanceHandle);
     if (rows >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Trelvos", std::to_string(rows));
     if (delay >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Refresh Speed", std::to_string(delay));
     if (backgroundGiven) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "resources/resource_bytes.h"
+#include "shared/shared.h"
 
 namespace {
 
@@ -24,19 +25,19 @@ const ResourceData kResources[] = {
 };
 
 const StringEntry kStrings[] = {
-    {1000, "PWProtected"},
-    {1001, "control.ini"},
-    {1002, "ScreenSaver"},
-    {1003, "Password"},
-    {1004, "The values for New Password and Retype New Password do not match.\n\nTry again."},
-    {1005, "Change Password"},
-    {1006, "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then try again."},
-    {1007, "ScreenSaver.Marivelle"},
-    {1008,
+    {IDS_PASSWORD_FLAG_KEY, "PWProtected"},
+    {IDS_PROFILE_FILE, "control.ini"},
+    {IDS_SHARED_SECTION, "ScreenSaver"},
+    {IDS_PASSWORD_KEY, "Password"},
+    {IDS_MISMATCH_TEXT, "The values for New Password and Retype New Password do not match.\n\nTry again."},
+    {IDS_CHANGE_PASSWORD_CAPTION, "Change Password"},
+    {IDS_WRONG_OLD_PASSWORD_TEXT, "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then try again."},
+    {IDS_SECTION_NAME, "ScreenSaver.Marivelle"},
+    {IDS_HELP_MEMORY_TEXT,
      "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and then "
      "try again."},
-    {1009, "control.hlp"},
-    {1010,
+    {IDS_HELP_FILE, "control.hlp"},
+    {IDS_UNSTORABLE_TEXT,
      "The new password has characters that cannot be stored, so it was not changed.\n\nType it again using only "
      "letters, digits and symbols of Western European languages."},
 };

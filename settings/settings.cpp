@@ -2,10 +2,15 @@
 // section of the profile file with its defaults and limits, and writes single settings.
 #include "settings/settings.h"
 
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 SAVERSETTINGS SaverSettings;
 SAVERTEXTS SaverTexts;
+
+void ResetSettingsState() {
+    SaverSettings = {};
+    SaverTexts = {};
+}
 const char DisplayName[] = "Marivelle";
 
 static const char RefreshKey[] = "Refresh Speed";
@@ -17,16 +22,16 @@ static const char CountKey[] = "Trelvos";
 #define MAX_DANCER_COUNT 100
 
 void LoadSaverTexts(void) {
-    LoadString(AppInstance, 1000, SaverTexts.passwordFlagKey, sizeof(SaverTexts.passwordFlagKey));
-    LoadString(AppInstance, 1001, SaverTexts.profileFile, sizeof(SaverTexts.profileFile));
-    LoadString(AppInstance, 1002, SaverTexts.sharedSection, sizeof(SaverTexts.sharedSection));
-    LoadString(AppInstance, 1003, SaverTexts.passwordKey, sizeof(SaverTexts.passwordKey));
-    LoadString(AppInstance, 1004, SaverTexts.mismatchText, sizeof(SaverTexts.mismatchText));
-    LoadString(AppInstance, 1005, SaverTexts.changePasswordCaption, sizeof(SaverTexts.changePasswordCaption));
-    LoadString(AppInstance, 1006, SaverTexts.wrongOldPasswordText, sizeof(SaverTexts.wrongOldPasswordText));
-    LoadString(AppInstance, 1009, SaverTexts.helpFile, sizeof(SaverTexts.helpFile));
-    LoadString(AppInstance, 1008, SaverTexts.helpMemoryText, sizeof(SaverTexts.helpMemoryText));
-    LoadString(AppInstance, 1010, SaverTexts.unstorableText, sizeof(SaverTexts.unstorableText));
+    LoadString(AppInstance, IDS_PASSWORD_FLAG_KEY, SaverTexts.passwordFlagKey, sizeof(SaverTexts.passwordFlagKey));
+    LoadString(AppInstance, IDS_PROFILE_FILE, SaverTexts.profileFile, sizeof(SaverTexts.profileFile));
+    LoadString(AppInstance, IDS_SHARED_SECTION, SaverTexts.sharedSection, sizeof(SaverTexts.sharedSection));
+    LoadString(AppInstance, IDS_PASSWORD_KEY, SaverTexts.passwordKey, sizeof(SaverTexts.passwordKey));
+    LoadString(AppInstance, IDS_MISMATCH_TEXT, SaverTexts.mismatchText, sizeof(SaverTexts.mismatchText));
+    LoadString(AppInstance, IDS_CHANGE_PASSWORD_CAPTION, SaverTexts.changePasswordCaption, sizeof(SaverTexts.changePasswordCaption));
+    LoadString(AppInstance, IDS_WRONG_OLD_PASSWORD_TEXT, SaverTexts.wrongOldPasswordText, sizeof(SaverTexts.wrongOldPasswordText));
+    LoadString(AppInstance, IDS_HELP_FILE, SaverTexts.helpFile, sizeof(SaverTexts.helpFile));
+    LoadString(AppInstance, IDS_HELP_MEMORY_TEXT, SaverTexts.helpMemoryText, sizeof(SaverTexts.helpMemoryText));
+    LoadString(AppInstance, IDS_UNSTORABLE_TEXT, SaverTexts.unstorableText, sizeof(SaverTexts.unstorableText));
 }
 
 void ReadSaverSettings(void) {

@@ -32,6 +32,9 @@ extern SAVERTEXTS SaverTexts;
 // Caption and title of the saver's own message boxes and password dialogs.
 extern const char DisplayName[];
 
+// SaverSettings and SaverTexts back to zero (see ResetModuleState).
+void ResetSettingsState();
+
 // Fills every text but sectionName, which the entry point loads once at start-up.
 void LoadSaverTexts(void);
 // Needs sectionName, and the texts that LoadSaverTexts fills.

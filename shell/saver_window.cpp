@@ -12,6 +12,13 @@ POINT MouseAnchor;
 WORD MouseAnchorSet;
 WORD ClosePending;
 
+void ResetSaverWindowState() {
+    SaverWindow = 0;
+    MouseAnchor = {};
+    MouseAnchorSet = 0;
+    ClosePending = 0;
+}
+
 namespace {
 
 constexpr int16_t kTravelLimit = 3;

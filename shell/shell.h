@@ -4,11 +4,8 @@
 
 #include "platform/kernel/module.h"
 #include "platform/win16.h"
+#include "shared/shared.h"
 
-// Set by the entry point before anything else; read by every part that loads resources.
-extern HINSTANCE AppInstance;
-// The registered help message, or 0 when none could be registered.
-extern UINT HelpMessage;
 extern FARPROC HelpHookInstance;
 extern HHOOK PreviousHelpHook;
 
@@ -21,10 +18,12 @@ extern WORD ClosePending;
 WORD RunConfiguration(HINSTANCE instance, WORD ownerFlag);
 WORD RegisterConfigClasses(HINSTANCE instance);
 WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
-LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int16_t code, WPARAM wParam, LPARAM lParam);
 
 // The saver as a program hands it to the platform: WinMain, ResetModuleState and its resources.
 const plat::Module& SaverModule();
-// The module's process-wide state back to what a new process starts with.
+// The module's process-wide state back to what a new process starts with: each subsystem's
+// reset, each beside the state it puts back.
 void ResetModuleState();
+void ResetEntryPointState();
+void ResetSaverWindowState();

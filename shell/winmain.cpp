@@ -5,10 +5,13 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-HINSTANCE AppInstance;
-UINT HelpMessage;
 FARPROC HelpHookInstance;
 HHOOK PreviousHelpHook;
+
+void ResetEntryPointState() {
+    HelpHookInstance = nullptr;
+    PreviousHelpHook = 0;
+}
 
 namespace {
 
@@ -21,13 +24,12 @@ bool CommandIs(LPCSTR cmdLine, LPCSTR a, LPCSTR b, LPCSTR c) {
 }  // namespace
 
 int16_t PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int16_t) {
-    AppInstance = instance;
+    StartSaverModule(instance);
 
     PENAPPPROC registerPenApp =
         reinterpret_cast<PENAPPPROC>(GetProcAddress(static_cast<HMODULE>(GetSystemMetrics(SM_PENWINDOWS)), "RegisterPenApp"));
     if (registerPenApp) registerPenApp(1, TRUE);
 
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
     HelpMessage = RegisterWindowMessage(SaverTexts.sectionName);
     if (HelpMessage) {
         HelpHookInstance = MakeProcInstance(reinterpret_cast<FARPROC>(HELPMESSAGEFILTERHOOKFUNCTION), AppInstance);

@@ -36,8 +36,7 @@ protected:
             windir_ = mkdtemp(tmpl);
         }
         setenv("MARIVELLE_WINDIR", windir_.c_str(), 1);
-        AppInstance = plat::ranges::kInstanceHandle;
-        LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+        StartSaverModule(plat::ranges::kInstanceHandle);
     }
 
     void WriteProfile(const std::string& text) {

@@ -36,8 +36,7 @@ bool ParseInt(const std::string& text, long minValue, long maxValue, long& out) 
 bool StartSaverHeadless(const Size& size, int rows, long clockSeconds, bool preRoll) {
     plat::BootHeadless(size.width, size.height, SaverModule());
     plat::SetCalendarClock(static_cast<DWORD>(clockSeconds));
-    AppInstance = plat::ranges::kInstanceHandle;
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    StartSaverModule(plat::ranges::kInstanceHandle);
     if (rows >= 0) plat::profile::SetOverride(SaverTexts.sectionName, "Trelvos", std::to_string(rows));
     PreRollSteps = preRoll ? 1000 : 0;
     return CreateSaverWindow(AppInstance, 0) != 0;

@@ -16,6 +16,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/image_io.h"
 #include "platform/boot/boot.h"
+#include "platform/core/handle_ranges.h"
 #include "platform/kernel/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/user/user.h"
@@ -82,8 +83,7 @@ struct Options {
 int CmdSettings(const std::vector<std::string>& args) {
     if (int rc; !tool::ParseOptions(args, {}, rc)) return rc;
     plat::BootHeadless(640, 480, SaverModule());
-    AppInstance = 0x8001;
-    LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof SaverTexts.sectionName);
+    StartSaverModule(plat::ranges::kInstanceHandle);
     LoadSaverTexts();
     ReadSaverSettings();
     std::printf("refreshMs=%u\n", static_cast<unsigned>(SaverSettings.refreshMs));

@@ -19,9 +19,8 @@ protected:
         ProfileTest::SetUp();
         plat::kernel::SetModuleResources(&SaverResources);
         savedInstance_ = AppInstance;
-        AppInstance = plat::ranges::kInstanceHandle;
         // As the entry point does before any mode runs.
-        LoadString(AppInstance, 1007, SaverTexts.sectionName, sizeof(SaverTexts.sectionName));
+        StartSaverModule(plat::ranges::kInstanceHandle);
         LoadSaverTexts();
     }
     void TearDown() override {
