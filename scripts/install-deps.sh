@@ -35,7 +35,7 @@ PACKAGES=(
     debootstrap                                 # CI's bare root of the other Debian release
     libwayland-dev wayland-protocols            # the session lock on Wayland, its protocol files
     libxkbcommon-dev                            # Wayland keyboards and their keymaps; X key symbols as text
-    python3                                     # the Wayland tests read the compositor's JSON
+    python3 weston                              # the compositor's JSON; a compositor with no lock
 )
 
 installed() {

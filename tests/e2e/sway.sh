@@ -100,8 +100,9 @@ sway_shot() {
     mv "$SWAY_HOSTRUN/shot.png" "$2"
 }
 
-# sway_canary: starts a client of the desktop that logs every key it gets, and waits until it
-# has the keyboard focus. sway_canary_keys prints how many key events it has had.
+# sway_canary: starts a client of the desktop that logs every key it gets, and waits until its
+# window is up. sway_canary_keys prints how many key presses it has had (the release of a key
+# that ended the saver goes, after the unlock, to whoever has the focus then).
 sway_canary() {
     SWAY_CANARY_LOG=$SWAY_HOSTRUN/canary.log
     sway_run stdbuf -oL wev >"$SWAY_CANARY_LOG" 2>&1 &
@@ -113,7 +114,7 @@ sway_canary() {
         i=$((i + 1))
     done
 }
-sway_canary_keys() { grep -c "wl_keyboard] key:" "$SWAY_CANARY_LOG"; }
+sway_canary_keys() { grep -c "wl_keyboard] key:.*(pressed)" "$SWAY_CANARY_LOG"; }
 
 # sway_type TEXT...: types with a new virtual keyboard (wtype's own keymap), as a keyboard
 # plugged in now would. Its first keys wait a moment: the clients take the new keyboard only

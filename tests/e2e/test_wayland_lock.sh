@@ -13,7 +13,7 @@ sway_start
 sway_canary
 sway_type k
 sleep 0.3
-[ "$(sway_canary_keys)" = 2 ] || e2e_fail "the canary does not get the keys of the unlocked desktop"
+[ "$(sway_canary_keys)" = 1 ] || e2e_fail "the canary does not get the keys of the unlocked desktop"
 
 e2e_fresh_windir
 e2e_password_profile secret "Trelvos=20"
@@ -85,7 +85,7 @@ e2e_expect_exit "$saver" 0 "the right password did not end the saver"
 sway_msg '[app_id=wev] focus' >/dev/null
 sway_type u
 sleep 0.3
-[ "$(sway_canary_keys)" = $((keys + 2)) ] || e2e_fail "after the unlock the desktop does not get the keys"
+[ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "after the unlock the desktop does not get the keys"
 
 # Killed, the saver leaves every output locked and the keys go nowhere.
 e2e_start "$MARIVELLE_BIN" /s
@@ -118,5 +118,5 @@ sleep 0.3
 keys=$(sway_canary_keys)
 sway_type v
 sleep 0.3
-[ "$(sway_canary_keys)" = $((keys + 2)) ] || e2e_fail "the session was not given back"
+[ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "the session was not given back"
 echo "PASS"

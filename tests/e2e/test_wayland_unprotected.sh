@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The saver without a password on a Wayland compositor with a session lock: it locks all the
+# same, never ends by itself, and gives the session back at the first key, or once the pointer
+# has travelled more than 3 pixels from the first place the saver learnt.
+set -u
+. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/sway.sh"
+
+sway_start
+sway_canary
+e2e_fresh_windir
+e2e_profile
+work=$E2E_WORK
+
+start_locked() {
+    e2e_start "$MARIVELLE_BIN" /s 2>"$work/err"
+    saver=$E2E_PID
+    sway_wait_locked
+}
+
+# A key, after a wait with no input.
+start_locked
+e2e_expect_running "$saver" 3 "the saver ended by itself"
+keys=$(sway_canary_keys)
+sway_type a
+e2e_expect_exit "$saver" 0 "a key did not end the saver"
+[ -s "$work/err" ] && e2e_fail "the saver printed: $(cat "$work/err")"
+[ "$(sway_canary_keys)" = "$keys" ] || e2e_fail "the key that ended the saver reached the desktop"
+
+# The pointer. Each wlrctl run plugs in a pointer for one move, and a move made before the
+# saver has taken the new pointer reaches nobody, only the place it leads to: so every move
+# is made a few times, and travel back and forth within 3 pixels must never end the saver.
+start_locked
+for step in 2 -2 2 -2 2 -2 2 -2; do
+    sway_run wlrctl pointer move "$step" 1
+    sway_run wlrctl pointer move 0 -1
+done
+sleep 0.3
+_e2e_running "$saver" || e2e_fail "travel of 3 pixels or less ended the saver"
+tries=0
+while _e2e_running "$saver"; do
+    [ $tries -lt 6 ] || e2e_fail "travel of more than 3 pixels did not end the saver"
+    sway_run wlrctl pointer move 4 0
+    sleep 0.3
+    tries=$((tries + 1))
+done
+e2e_expect_exit "$saver" 0 "the pointer's travel did not end the saver cleanly"
+sway_type b
+sleep 0.3
+[ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "after the unlock the desktop does not get the keys"
+echo "PASS"
