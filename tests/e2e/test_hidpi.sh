@@ -112,28 +112,31 @@ largest() {
     echo "$s"
 }
 
-# fits SIZE DPI SCALE: the configuration dialog on an X screen of SIZE with Xft.dpi DPI (0:
-# none) and MARIVELLE_SCALE (0: unset) opens at the largest scale that fits, wholly on it.
+# fits SIZE DPI SCALE [PANEL]: the configuration dialog on an X screen of SIZE with Xft.dpi DPI
+# (0: none) and MARIVELLE_SCALE (0: unset) opens at the largest scale that fits, wholly on it;
+# with PANEL (pixels), a panel along the top takes that much of the screen from windows.
 fits() (
     E2E_PIDS=()
     E2E_DIRS=()
     trap e2e_cleanup EXIT
     e2e_start_xvfb "$1"
     [ "$2" = 0 ] || echo "Xft.dpi: $2" | xrdb -merge
+    local id asked s sw=${1%x*} sh=${1#*x} panel=${4:-0}
+    [ "$panel" = 0 ] || xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, $panel, $sw, $((sh - panel))"
     e2e_fresh_windir
     if [ "$3" = 0 ]; then unset MARIVELLE_SCALE; else export MARIVELLE_SCALE=$3; fi
     e2e_start "$MARIVELLE_BIN" /c
-    local id asked s sw=${1%x*} sh=${1#*x}
     id=$(e2e_wait_window '^Marivelle$') || e2e_fail "$1 dpi $2 scale $3: no configuration dialog"
     sleep 0.2
     e2e_geometry "$id"
     asked=$3
     [ "$asked" = 0 ] && asked=$(($2 / 96)) && [ "$asked" -lt 1 ] && asked=1
-    s=$(largest "$asked" "$bw" "$bh" "$sw" "$sh")
+    s=$(largest "$asked" "$bw" "$bh" "$sw" $((sh - panel)))
     [ "$WIDTH x $HEIGHT" = "$((s * bw)) x $((s * bh))" ] ||
         e2e_fail "$1 dpi $2 scale $3: the dialog is ${WIDTH}x$HEIGHT, not scale $s of ${bw}x$bh"
-    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
-        e2e_fail "$1 dpi $2 scale $3: the dialog at $X,$Y ${WIDTH}x$HEIGHT is not wholly on the screen"
+    if [ "$X" -lt 0 ] || [ "$Y" -lt "$panel" ] || [ $((X + WIDTH)) -gt "$sw" ] || [ $((Y + HEIGHT)) -gt "$sh" ]; then
+        e2e_fail "$1 dpi $2 scale $3: the dialog at $X,$Y ${WIDTH}x$HEIGHT is not wholly in the room left"
+    fi
 )
 
 # prompt_fits SIZE SCALE: the saver's prompt shows at the largest scale that fits, wholly on
@@ -146,8 +149,9 @@ prompt_fits() {
     s=$(largest "$ASKED" "$pw" "$ph" "$sw" "$sh")
     [ "${w}x$h" = "$((s * pw))x$((s * ph))" ] ||
         e2e_fail "$SIZE scale $ASKED: the prompt is ${w}x$h, not scale $s of ${pw}x$ph"
-    [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ] ||
+    if [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
         e2e_fail "$SIZE scale $ASKED: the prompt at $area is not wholly on the screen"
+    fi
 }
 
 show 1920x1080 1 small at_1080p || exit 1
@@ -166,8 +170,8 @@ IFS='x+' read -r pw ph px py <"$shots/prompt.area"
 # A scale never makes a window larger than its screen: representative screens, font
 # resolutions and asked-for scales (the arithmetic's whole table is a unit test).
 bw=$sw bh=$sh
-for c in "1024x768 192 0" "1024x768 0 2" "1366x768 0 3" "3840x2160 288 0" "3840x2160 0 8"; do
-    # shellcheck disable=SC2086  # the case's three words
+for c in "1024x768 192 0" "1024x768 0 2" "1366x768 0 3" "3840x2160 288 0" "3840x2160 0 8" "1366x768 0 2 168"; do
+    # shellcheck disable=SC2086  # the case's words
     fits $c || exit 1
 done
 for c in "1024x768 8" "3840x2160 8"; do
