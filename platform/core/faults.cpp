@@ -6,10 +6,12 @@ struct Plan {
     int skip = 0;
     int count = 0;
 };
-Plan g_plans[static_cast<int>(Fault::Count)];
+Plan g_plans[kFaultKinds];
 }  // namespace
 
-void InjectFault(Fault f, int count, int skip) { g_plans[static_cast<int>(f)] = {skip, count}; }
+void InjectFault(Fault f, int count, int skip) {
+    if (f != Fault::None) g_plans[static_cast<int>(f)] = {skip, count};
+}
 
 void ClearFaults() {
     for (auto& p : g_plans) p = {};

@@ -7,6 +7,7 @@
 namespace plat {
 
 enum class Fault : uint8_t {
+    None,  // no fault: injecting it changes nothing (a table's "no fault" row)
     ProcInstance,
     LocalAlloc,
     GlobalAlloc,
@@ -24,8 +25,8 @@ enum class Fault : uint8_t {
     DialogBox,
     WinHelp,
     ProfileWrite,  // a write that fails as a full disk would, leaving the file as it was
-    Count
 };
+constexpr int kFaultKinds = static_cast<int>(Fault::ProfileWrite) + 1;
 
 // Fail the next `count` calls of this kind after `skip` successful ones (count < 0: forever).
 void InjectFault(Fault f, int count = -1, int skip = 0);

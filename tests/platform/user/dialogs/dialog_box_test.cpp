@@ -39,16 +39,16 @@ TEST_F(DialogBoxTest, FailsWithMinusOneAndLeavesNothingBehind) {
         HWND owner;
         plat::Fault fault;
     } cases[] = {
-        {"no such template", MAKEINTRESOURCE(999), kInstance, 0, plat::Fault::Count},
-        {"no such template by text", "#999", kInstance, 0, plat::Fault::Count},
-        {"a foreign instance", MAKEINTRESOURCE(kFormDialog), 0x1234, 0, plat::Fault::Count},
-        {"a control of no known class", MAKEINTRESOURCE(kBrokenDialog), kInstance, 0, plat::Fault::Count},
-        {"an owner that is no window", MAKEINTRESOURCE(kFormDialog), kInstance, 0x0FFF, plat::Fault::Count},
+        {"no such template", MAKEINTRESOURCE(999), kInstance, 0, plat::Fault::None},
+        {"no such template by text", "#999", kInstance, 0, plat::Fault::None},
+        {"a foreign instance", MAKEINTRESOURCE(kFormDialog), 0x1234, 0, plat::Fault::None},
+        {"a control of no known class", MAKEINTRESOURCE(kBrokenDialog), kInstance, 0, plat::Fault::None},
+        {"an owner that is no window", MAKEINTRESOURCE(kFormDialog), kInstance, 0x0FFF, plat::Fault::None},
         {"DialogBox told to fail", MAKEINTRESOURCE(kFormDialog), kInstance, 0, plat::Fault::DialogBox},
         {"the window cannot be made", MAKEINTRESOURCE(kFormDialog), kInstance, 0, plat::Fault::CreateWindow},
     };
     for (const Case& c : cases) {
-        if (c.fault != plat::Fault::Count) plat::InjectFault(c.fault, 1);
+        plat::InjectFault(c.fault, 1);
         EXPECT_EQ(DialogBox(c.instance, c.name, c.owner, RecordingProc), -1) << c.what;
         EXPECT_EQ(plat::user::LiveWindowCount(), windows) << c.what;
         EXPECT_EQ(plat::gdi::LiveObjectCount(), objects) << c.what;
