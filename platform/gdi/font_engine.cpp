@@ -148,6 +148,11 @@ void ReportMissingFace() {
     Registry& reg = Reg();
     if (reg.reportedMissing) return;
     reg.reportedMissing = true;
+    if (int lack = FontFilesOutOfReach()) {
+        std::fprintf(stderr, "marivelle: no usable UI font: font files cannot be opened (%s); text will not be drawn\n",
+                     std::strerror(lack));
+        return;
+    }
     std::fprintf(stderr,
                  "marivelle: no usable UI font: install the Debian package fonts-liberation2 "
                  "(or fonts-dejavu-core); text will not be drawn\n");

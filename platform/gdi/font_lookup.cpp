@@ -4,8 +4,11 @@
 
 #include "platform/gdi/font_lookup.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace plat::text {
@@ -56,6 +59,26 @@ std::vector<FaceFamily> FindFaceFamilies(const std::vector<std::string>& names) 
     }
     FcConfigDestroy(config);
     return out;
+}
+
+int FontFilesOutOfReach() {
+    FcChar8* file = FcConfigFilename(nullptr);
+    const char* path = file ? reinterpret_cast<const char*>(file) : "/etc/fonts/fonts.conf";
+    // Fontconfig reads its configuration with three files open at once (fonts.conf, the
+    // conf.d directory and a file it includes), and quietly skips what it cannot open.
+    int fds[3] = {-1, -1, -1};
+    int error = 0;
+    for (int& fd : fds) {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+            break;
+        }
+    }
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    if (file) FcStrFree(file);
+    return error == EMFILE || error == ENFILE || error == ENOMEM ? error : 0;
 }
 
 }  // namespace plat::text

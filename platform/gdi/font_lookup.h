@@ -13,4 +13,9 @@ namespace plat::text {
 // it does not have is left out, a style it lacks is empty.
 std::vector<FaceFamily> FindFaceFamilies(const std::vector<std::string>& names);
 
+// EMFILE, ENFILE or ENOMEM when the process cannot open as many files at once as fontconfig
+// needs to read its configuration (tried on that configuration's own file), else 0: no font
+// is then missing, and installing one would not help.
+int FontFilesOutOfReach();
+
 }  // namespace plat::text

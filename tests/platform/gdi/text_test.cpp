@@ -3,6 +3,12 @@
 // text calls on a memory DC.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -161,6 +167,35 @@ TEST_F(FaceFallbackTest, NoFaceAtAllFailsCleanly) {
     EXPECT_EQ(DialogBaseUnitX(), 6);
     EXPECT_EQ(DialogBaseUnitY(), 13);
     EXPECT_EQ(CreateFont(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Helv"), 0);
+}
+
+// With too few file descriptors left for fontconfig, no font package is missing: the cause
+// told must be the descriptors, not an install hint.
+TEST_F(FaceFallbackTest, TooFewFileDescriptorsAreToldApartFromAMissingFont) {
+    EXPECT_EQ(FontFilesOutOfReach(), 0);
+    for (int spare : {0, 2}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int highest = 0;
+            for (int fd = 0; fd < 1024; ++fd)
+                if (::fcntl(fd, F_GETFD) != -1) highest = fd;
+            // Every descriptor below the limit taken, but `spare` of them.
+            for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0 && fd < highest; fd = ::open("/dev/null", O_RDONLY)) {
+            }
+            highest = 0;
+            for (int fd = 0; fd < 1024; ++fd)
+                if (::fcntl(fd, F_GETFD) != -1) highest = fd;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(highest + 1 + spare);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(9);
+            ::_exit(FontFilesOutOfReach() == EMFILE ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << spare << " spare descriptors: " << status;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
