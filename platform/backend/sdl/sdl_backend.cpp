@@ -381,20 +381,33 @@ SdlBackend::~SdlBackend() {
 const char* SdlBackend::DriverName() const { return SDL_GetCurrentVideoDriver(); }
 
 bool SdlBackend::AttachSurface() {
+    // A surface taken again at the same size (the saver window put back after another client
+    // resized it) starts blank, and a window that draws straight into the screen would never
+    // know to paint again: the picture is carried over. SDL frees the old buffer only when it
+    // makes the new one.
+    Surface kept;
+    if (windowSurface_ && screen_.Width() > 0 && screen_.Height() > 0) {
+        kept.Resize(screen_.Width(), screen_.Height());
+        kept.CopyFrom(screen_, screen_.Bounds(), 0, 0);
+    }
     if (bridge_) {
         SDL_FreeSurface(bridge_);
         bridge_ = nullptr;
     }
     windowSurface_ = SDL_GetWindowSurface(window_);
     if (!windowSurface_) return false;
+    bool ok = true;
     if (scale_ > 1 && IsXrgbSurface(windowSurface_)) {
         // Scaled: the platform's screen is its own, copied up at every present.
         direct_ = false;
         screen_.Resize(windowSurface_->w / scale_, windowSurface_->h / scale_);
         screen_.Fill(screen_.Bounds(), 0);
-        return true;
+    } else {
+        ok = ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
     }
-    return ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
+    if (ok && kept.Width() == screen_.Width() && kept.Height() == screen_.Height())
+        screen_.CopyFrom(kept, kept.Bounds(), 0, 0);
+    return ok;
 }
 
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
