@@ -24,7 +24,7 @@ PACKAGES=(
     xvfb xdotool x11-utils x11-apps             # a display to test on, driven and inspected
     imagemagick                                 # screenshots and pixel checks
     clang "$clang_rt"                           # the fuzz preset: clang, libFuzzer, ASan
-    libx11-dev libxss-dev                       # the saver's hold on an X desk; the tests' X client
+    libx11-dev libxss-dev libxext-dev           # the saver's hold on an X desk; the tests' X client
     icewm                                       # a second window manager for the desk tests
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr
     xserver-xorg-core xserver-xorg-video-dummy  # an X server with two monitors

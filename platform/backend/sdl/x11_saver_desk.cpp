@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -53,7 +54,8 @@ uint16_t ModifiersOf(unsigned state) {
     return m;
 }
 
-constexpr long kCoverEvents = StructureNotifyMask | VisibilityChangeMask;
+// SubstructureNotify: a window another client puts inside a cover would stand in front of it.
+constexpr long kCoverEvents = StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
 constexpr long kRootEvents = SubstructureNotifyMask | StructureNotifyMask;
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
@@ -82,6 +84,7 @@ struct SaverDesk::Impl {
     uint64_t nextCheckMs = 0;
     bool grabReported = false;
     bool screenChanged = false;
+    int shapeEvent = -1;  // the SHAPE extension's first event, when the server has it
 
     Cover* CoverOf(Window w) {
         for (Cover& c : covers)
@@ -94,12 +97,27 @@ struct SaverDesk::Impl {
         return nullptr;
     }
     void MakeCover(Cover& c, int screenNumber);
+    // Makes the cover's own window whole again: a shape cut into it would show the desktop.
+    void Unshape(const Cover& c);
+    void Watch(const Cover& c);
     bool Grab();
     void Handle(XEvent& e);
     void Key(XKeyEvent& k, bool press);
     void Button(const XButtonEvent& b, bool press);
     void RaiseCovers();
 };
+
+void SaverDesk::Impl::Unshape(const Cover& c) {
+    if (shapeEvent < 0) return;
+    XShapeCombineMask(display, c.window, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(display, c.window, ShapeClip, 0, 0, None, ShapeSet);
+}
+
+void SaverDesk::Impl::Watch(const Cover& c) {
+    if (shapeEvent < 0) return;
+    XShapeSelectInput(display, c.window, ShapeNotifyMask);
+    Unshape(c);
+}
 
 void SaverDesk::Impl::MakeCover(Cover& c, int screenNumber) {
     XSetWindowAttributes a{};
@@ -109,6 +127,7 @@ void SaverDesk::Impl::MakeCover(Cover& c, int screenNumber) {
     c.window = XCreateWindow(display, c.root, 0, 0, static_cast<unsigned>(c.width), static_cast<unsigned>(c.height), 0,
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    Watch(c);
     XMapRaised(display, c.window);
 }
 
@@ -128,6 +147,8 @@ std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
     d.sdlDisplay = info.info.x11.display;
     d.screen = DefaultScreen(display);
     d.root = RootWindow(display, d.screen);
+    int shapeError = 0;
+    if (!XShapeQueryExtension(display, &d.shapeEvent, &shapeError)) d.shapeEvent = -1;
     for (int s = 0; s < ScreenCount(display); ++s) {
         Impl::Cover c;
         c.root = RootWindow(display, s);
@@ -180,6 +201,7 @@ void SaverDesk::Take() {
             d.MakeCover(c, s);
         } else {
             XSelectInput(d.display, c.window, kCoverEvents);
+            d.Watch(c);
             XSetWindowAttributes a{};
             a.backing_store = Always;
             XChangeWindowAttributes(d.display, c.window, CWBackingStore, &a);
@@ -304,9 +326,17 @@ void SaverDesk::Impl::Handle(XEvent& e) {
             c->raise = true;
         }
         return;
+    case CreateNotify:
+        // A window of another client inside a cover: it goes before it can show.
+        if (CoverOf(e.xcreatewindow.parent) && !CoverOf(e.xcreatewindow.window))
+            XDestroyWindow(display, e.xcreatewindow.window);
+        return;
     case MapNotify:
         if (CoverOf(e.xmap.window)) return;
-        if (Cover* c = CoverOnRoot(e.xmap.event)) c->raise = true;
+        if (Cover* c = CoverOnRoot(e.xmap.event))
+            c->raise = true;
+        else if (CoverOf(e.xmap.event))
+            XDestroyWindow(display, e.xmap.window);
         return;
     case ConfigureNotify: {
         const XConfigureEvent& c = e.xconfigure;
@@ -351,6 +381,8 @@ void SaverDesk::Impl::Handle(XEvent& e) {
             }
         } else if (Cover* c2 = CoverOnRoot(e.xreparent.parent)) {
             c2->raise = true;
+        } else if (CoverOf(e.xreparent.parent)) {
+            XDestroyWindow(display, e.xreparent.window);
         }
         return;
     case DestroyNotify:
@@ -360,7 +392,12 @@ void SaverDesk::Impl::Handle(XEvent& e) {
             MakeCover(*c, static_cast<int>(c - covers.data()));
         }
         return;
-    default: return;
+    default:
+        if (shapeEvent >= 0 && e.type == shapeEvent + ShapeNotify) {
+            const auto& s = reinterpret_cast<const XShapeEvent&>(e);
+            if (Cover* c = CoverOf(s.window); c && s.shaped && s.kind != ShapeInput) Unshape(*c);
+        }
+        return;
     }
 }
 
