@@ -2,8 +2,9 @@
 # The protected saver against another X client of the same user, under openbox and icewm, on
 # a display of two X screens. A table of attacks on the saver window: unmapping it while
 # taking the focus, as keys and clicks arrive and while the password is typed; moving and
-# resizing it, then a click outside; reparenting it; lowering it and raising a window over
-# it in a loop; unmapping the cover of the second screen. After each, nobody else can grab
+# resizing it, then a click outside; reparenting it; cutting a shape into it; putting a
+# window inside it; lowering it and raising a window over it in a loop; unmapping the cover
+# of the second screen. After each, nobody else can grab
 # the keyboard or the pointer, the attacker's window got no key and no click, the saver
 # covers both screens at full size, and the password still ends it with 0.
 set -u
@@ -14,8 +15,9 @@ set -u
 
 SIZE=800x600
 
-# holds WHAT: the grabs are held (asked several times: they must never lapse), and the top
-# window of each screen covers it whole, the saver's own on the first.
+# holds WHAT: the grabs are held (asked several times: they must never lapse), the top
+# window of each screen covers it whole, the saver's own on the first, and its far corner
+# shows the saver's background.
 holds() {
     _e2e_running "$saver" || e2e_fail "the saver ended $1"
     local grab top i screen
@@ -31,6 +33,12 @@ holds() {
             sleep 0.05
             i=$((i + 1))
         done
+    done
+    i=0
+    until [ "$(e2e_pixel $((${SIZE%x*} - 1)) $((${SIZE#*x} - 1)))" = "$E2E_BG_RGB" ]; do
+        [ $i -lt 40 ] || e2e_fail "$1, the far corner of the screen is not the saver's"
+        sleep 0.05
+        i=$((i + 1))
     done
     _e2e_running "$saver" || e2e_fail "the saver ended $1"
 }
@@ -120,6 +128,23 @@ reparent() {
     untouched "$1" "reparent"
 }
 
+# A shape cut into the saver window, and a window of the attacker's own put inside it: each
+# would show something else through or over the saver.
+shape() {
+    attacker "$1" "$XATTACK" shape "$saver_window"
+    type_and_click
+    holds "after the saver window was cut down to a corner"
+    stop
+}
+
+child() {
+    attacker "$1" "$XATTACK" child "$saver_window" 2
+    type_and_click
+    holds "while another client kept a window of its own inside the saver's"
+    stop
+    untouched "$1" "a window inside the saver's"
+}
+
 lower() {
     attacker "$1" "$XATTACK" lower "$saver_window" 1
     type_and_click
@@ -184,7 +209,7 @@ under() (
     e2e_password_profile Secret
     "e2e_start_$WM"
     local attack
-    for attack in ${E2E_ATTACKS:-steal steal_password move_resize reparent lower raise second_screen}; do
+    for attack in ${E2E_ATTACKS:-steal steal_password move_resize reparent shape child lower raise second_screen}; do
         e2e_start_saver
         saver=$E2E_PID
         e2e_wait_grabbed

@@ -7,7 +7,10 @@
 //   xattack raise MS              a red override-redirect window over the screen, raised every MS ms
 //   xattack lower WIN MS          lowers WIN every MS ms
 //   xattack reparent WIN          puts WIN inside a small window of its own (one-off)
+//   xattack shape WIN             cuts WIN down to a 100 x 100 corner (one-off)
+//   xattack child WIN MS          a red window of its own inside WIN, mapped again every MS ms
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <poll.h>
 
 #include <cstdio>
@@ -94,11 +97,34 @@ int Reparent(Display* d, Window saver) {
     for (;;) Pause(1000);
 }
 
+int Shape(Display* d, Window saver) {
+    XRectangle corner{0, 0, 100, 100};
+    XShapeCombineRectangles(d, saver, ShapeBounding, 0, 0, &corner, 1, ShapeSet, Unsorted);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) Pause(1000);
+}
+
+int Child(Display* d, Window saver, int ms) {
+    Window own = XCreateSimpleWindow(d, saver, 0, 0, 4000, 4000, 0, 0, 0xFF0000);
+    XSelectInput(d, own, KeyPressMask | ButtonPressMask);
+    XMapRaised(d, own);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XMapRaised(d, own);
+        Drain(d);
+        Pause(ms);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: xattack steal WIN MS | raise MS | lower WIN MS | reparent WIN\n");
+        std::fprintf(stderr, "usage: xattack steal WIN MS | raise MS | lower WIN MS | reparent WIN | shape WIN | child WIN MS\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -113,6 +139,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[1], "raise")) return Raise(d, std::atoi(argv[2]));
     if (!std::strcmp(argv[1], "lower") && argc >= 4) return Lower(d, window(2), std::atoi(argv[3]));
     if (!std::strcmp(argv[1], "reparent")) return Reparent(d, window(2));
+    if (!std::strcmp(argv[1], "shape")) return Shape(d, window(2));
+    if (!std::strcmp(argv[1], "child") && argc >= 4) return Child(d, window(2), std::atoi(argv[3]));
     std::fprintf(stderr, "xattack: unknown attack %s\n", argv[1]);
     return 2;
 }
