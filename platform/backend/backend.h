@@ -135,10 +135,6 @@ public:
     }
 };
 
-// The largest scale from 1 to `asked` at which a window of `width` x `height` platform
-// pixels fits `area` (display pixels); 1 when none does.
-int LargestScaleThatFits(int asked, int width, int height, const IRect& area);
-
 // The process's one backend; the user layer draws and reads input through it.
 Backend* ActiveBackend();
 void SetActiveBackend(std::unique_ptr<Backend> backend);

@@ -27,6 +27,13 @@ int PresentationScale(int xftDpi) {
     return std::clamp(xftDpi / 96, 1, kMaxPresentationScale);
 }
 
+int LargestScaleThatFits(int asked, int width, int height, const IRect& area) {
+    int s = asked;
+    // 64-bit products: a 16-bit size times a scale times a display cannot overflow them.
+    while (s > 1 && (int64_t{width} * s > area.Width() || int64_t{height} * s > area.Height())) --s;
+    return std::max(s, 1);
+}
+
 void PresentScaled(const Surface& src, const IRect& r, int scale, void* dst, int pitch) {
     const size_t rowBytes = static_cast<size_t>(r.Width()) * static_cast<size_t>(scale) * 4;
     for (int y = r.top; y < r.bottom; ++y) {

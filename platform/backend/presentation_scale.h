@@ -16,6 +16,10 @@ constexpr int kMaxPresentationScale = 8;
 // resolution `xftDpi` (0: unknown) over 96, rounded down; at least 1.
 int PresentationScale(int xftDpi);
 
+// The largest scale from 1 to `asked` at which a window of `width` x `height` platform
+// pixels fits `area` (display pixels); 1 when none does.
+int LargestScaleThatFits(int asked, int width, int height, const IRect& area);
+
 // Copies `r` of `src` into 32-bit pixels at `dst` (`pitch` bytes a row), each pixel as a
 // `scale` by `scale` block at `scale` times its position.
 void PresentScaled(const Surface& src, const IRect& r, int scale, void* dst, int pitch);

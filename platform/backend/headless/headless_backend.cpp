@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/backend/presentation_scale.h"
+
 namespace plat {
 
 HeadlessBackend::HeadlessBackend(int width, int height)

@@ -1,5 +1,6 @@
-// The presentation scale read from the environment and the desktop's font resolution, and
-// the nearest-neighbour copy that shows the platform's pixels at that scale.
+// The presentation scale read from the environment and the desktop's font resolution, the
+// largest of it at which a window fits, and the nearest-neighbour copy that shows the
+// platform's pixels at that scale.
 
 #include "platform/backend/presentation_scale.h"
 
@@ -7,8 +8,6 @@
 
 #include <cstdlib>
 #include <vector>
-
-#include "platform/backend/backend.h"
 
 namespace plat {
 namespace {
