@@ -18,6 +18,7 @@
 #include "platform/user/user_internal.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/event_script.h"
 #include "tests/live_counts.h"
 
 namespace {
@@ -50,17 +51,8 @@ Run* g_run = nullptr;
 
 uint8_t Take() { return g_run->next < g_run->ops.size() ? g_run->ops[g_run->next++] : 0; }
 
-void Script(plat::EventType type, uint16_t vk = 0, int x = 0, int y = 0, uint8_t button = 0, uint16_t mods = 0) {
-    auto* backend = static_cast<plat::HeadlessBackend*>(plat::ActiveBackend());
-    plat::Event ev;
-    ev.type = type;
-    ev.vk = vk;
-    ev.x = x;
-    ev.y = y;
-    ev.button = button;
-    ev.mods = mods;
-    ev.timeMs = backend->NowMs();
-    backend->Script(ev);
+void Script(plat::Event ev) {
+    events::Script(*static_cast<plat::HeadlessBackend*>(plat::ActiveBackend()), ev);
 }
 
 HWND Pick(uint8_t which) {
@@ -76,21 +68,17 @@ void ApplyOne() {
     const int width = plat::ActiveBackend()->ScreenWidth(), height = plat::ActiveBackend()->ScreenHeight();
     const int x = a * width / 256, y = b * height / 256;
     switch (op % 9) {
-    case 0: Script(plat::EventType::KeyDown, kKeys[a % std::size(kKeys)], 0, 0, 0, static_cast<uint16_t>(b & 7)); break;
-    case 1: Script(plat::EventType::KeyUp, kKeys[a % std::size(kKeys)], 0, 0, 0, static_cast<uint16_t>(b & 7)); break;
+    case 0: Script(events::KeyDown(kKeys[a % std::size(kKeys)], static_cast<uint16_t>(b & 7))); break;
+    case 1: Script(events::KeyUp(kKeys[a % std::size(kKeys)], static_cast<uint16_t>(b & 7))); break;
     case 2: {
-        plat::Event ev;
-        ev.type = plat::EventType::Text;
-        ev.timeMs = plat::ActiveBackend()->NowMs();
         // Any bytes, well formed UTF-8 or not.
-        ev.text[0] = static_cast<char>(a ? a : 'x');
-        ev.text[1] = static_cast<char>(b & 0x80 ? b : 0);
-        static_cast<plat::HeadlessBackend*>(plat::ActiveBackend())->Script(ev);
+        const char text[] = {static_cast<char>(a ? a : 'x'), static_cast<char>(b & 0x80 ? b : 0), 0};
+        Script(events::Text(text));
         break;
     }
-    case 3: Script(plat::EventType::MouseMove, 0, x, y); break;
-    case 4: Script(plat::EventType::ButtonDown, 0, x, y, static_cast<uint8_t>(c % 3 + 1)); break;
-    case 5: Script(plat::EventType::ButtonUp, 0, x, y, static_cast<uint8_t>(c % 3 + 1)); break;
+    case 3: Script(events::MouseMove(x, y)); break;
+    case 4: Script(events::ButtonDown(x, y, static_cast<uint8_t>(c % 3 + 1))); break;
+    case 5: Script(events::ButtonUp(x, y, static_cast<uint8_t>(c % 3 + 1))); break;
     case 6: {
         UINT msg = kMessages[a % std::size(kMessages)];
         WPARAM wParam = msg == WM_SYSCOMMAND || msg == WM_COMMAND ? kCommands[b % std::size(kCommands)] : b;
@@ -124,14 +112,14 @@ void CALLBACK Tick(HWND, UINT, UINT, DWORD) {
     }
     // The input is spent: bring the display's focus back, let go of the buttons and ask
     // every dialog to go, as a person pressing Esc would.
-    Script(plat::EventType::FocusGained);
-    Script(plat::EventType::KeyUp, VK_MENU);
+    Script(events::Of(plat::EventType::FocusGained));
+    Script(events::KeyUp(VK_MENU));
     int x = 0, y = 0;
     plat::ActiveBackend()->GetPointer(x, y);
     for (uint8_t button : {plat::kButtonLeft, plat::kButtonMiddle, plat::kButtonRight})
-        Script(plat::EventType::ButtonUp, 0, x, y, button);
-    Script(plat::EventType::KeyDown, VK_ESCAPE);
-    Script(plat::EventType::KeyUp, VK_ESCAPE);
+        Script(events::ButtonUp(x, y, button));
+    Script(events::KeyDown(VK_ESCAPE));
+    Script(events::KeyUp(VK_ESCAPE));
     if (HWND active = GetActiveWindow()) PostMessage(active, WM_COMMAND, IDCANCEL, 0);
 }
 

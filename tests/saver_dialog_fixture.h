@@ -24,19 +24,15 @@ protected:
     }
 
     void Key(uint16_t vk) {
-        Script(plat::EventType::KeyDown, 0, 0, vk);
-        Script(plat::EventType::KeyUp, 0, 0, vk);
+        Script(events::KeyDown(vk));
+        Script(events::KeyUp(vk));
     }
     // One text event per character (UTF-8), as a keyboard sends them.
     void Type(const std::string& utf8) {
         for (size_t i = 0; i < utf8.size();) {
             size_t length = 1;
             while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) ++length;
-            plat::Event ev;
-            ev.type = plat::EventType::Text;
-            ev.timeMs = backend_->NowMs();
-            std::memcpy(ev.text, utf8.data() + i, std::min(length, sizeof ev.text - 1));
-            backend_->Script(ev);
+            Script(events::Text(std::string_view(utf8).substr(i, length)));
             i += length;
         }
     }

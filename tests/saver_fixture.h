@@ -17,6 +17,7 @@
 #include "platform/core/handle_ranges.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/event_script.h"
 
 class SaverFixture : public ::testing::Test {
 protected:
@@ -76,17 +77,8 @@ protected:
         return -1;
     }
 
-    void Script(plat::EventType type, int x = 0, int y = 0, uint16_t vk = 0, uint8_t button = 0, uint16_t mods = 0) {
-        plat::Event ev;
-        ev.type = type;
-        ev.x = x;
-        ev.y = y;
-        ev.vk = vk;
-        ev.button = button;
-        ev.mods = mods;
-        ev.timeMs = backend_->NowMs();
-        backend_->Script(ev);
-    }
+    // Scripts `ev` to arrive `delayMs` from now (see tests/event_script.h).
+    void Script(plat::Event ev, uint64_t delayMs = 0) { events::Script(*backend_, ev, delayMs); }
 
     plat::HeadlessBackend* backend_ = nullptr;
     std::string windir_;

@@ -370,7 +370,7 @@ TEST_F(Animation, CreationFailuresAreSilent) {
         }
         // Input still closes it, and teardown gives back all that creation took; the class
         // stays registered, and the draw header lives as long as the process.
-        Script(plat::EventType::KeyDown, 0, 0, 'A');
+        Script(events::KeyDown('A'));
         EXPECT_EQ(RunUntilQuit(2000), 0) << static_cast<int>(c.fault);
         LiveCounts expected = before;
         ++expected.classes;

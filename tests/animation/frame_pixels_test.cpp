@@ -163,22 +163,14 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     ASSERT_TRUE(SaverWindow);
     ASSERT_TRUE(RunTicks(c.ticks));
     if (c.prompt) {
-        auto at = [&](plat::EventType type, uint64_t ms, uint16_t vk, const char* text = nullptr) {
-            plat::Event ev;
-            ev.type = type;
-            ev.vk = vk;
-            ev.timeMs = backend_->NowMs() + ms;
-            if (text) std::strncpy(ev.text, text, sizeof ev.text - 1);
-            backend_->Script(ev);
-        };
-        at(plat::EventType::KeyDown, 0, 'A');  // wakes the saver: the prompt
-        at(plat::EventType::KeyUp, 1, 'A');
-        at(plat::EventType::Text, 300, 0, "x");
-        at(plat::EventType::KeyDown, 400, VK_RETURN);  // wrong: the notice over the prompt
-        at(plat::EventType::KeyUp, 401, VK_RETURN);
-        at(plat::EventType::KeyDown, 800, VK_RETURN);  // dismissed: the saver goes on
-        at(plat::EventType::KeyUp, 801, VK_RETURN);
-        at(plat::EventType::Terminate, 1200, 0);
+        Script(events::KeyDown('A'));  // wakes the saver: the prompt
+        Script(events::KeyUp('A'), 1);
+        Script(events::Text("x"), 300);
+        Script(events::KeyDown(VK_RETURN), 400);  // wrong: the notice over the prompt
+        Script(events::KeyUp(VK_RETURN), 401);
+        Script(events::KeyDown(VK_RETURN), 800);  // dismissed: the saver goes on
+        Script(events::KeyUp(VK_RETURN), 801);
+        Script(events::Of(plat::EventType::Terminate), 1200);
         EXPECT_EQ(RunUntilQuit(), 0);
         EXPECT_TRUE(promptSeen);
         EXPECT_TRUE(IsWindow(SaverWindow));

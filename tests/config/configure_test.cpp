@@ -52,8 +52,8 @@ protected:
     }
     void Click(int16_t id) {
         RECT r = dialog_test::WindowRectOf(Item(id));
-        Script(plat::EventType::ButtonDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, plat::kButtonLeft);
-        Script(plat::EventType::ButtonUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, plat::kButtonLeft);
+        Script(events::ButtonDown((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        Script(events::ButtonUp((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
 };
 

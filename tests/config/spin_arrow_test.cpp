@@ -54,12 +54,12 @@ protected:
     void PressAt(POINT p, uint8_t button = plat::kButtonLeft, uint64_t delayMs = 0) {
         pressedAt_ = backend_->NowMs() + delayMs;
         MoveTo(p.x, p.y);
-        Send(plat::EventType::ButtonDown, 0, 0, p.x, p.y, button, delayMs);
+        Send(events::ButtonDown(p.x, p.y, button), delayMs);
     }
     void ReleaseAt(POINT p, uint64_t delayMs, uint8_t button = plat::kButtonLeft) {
-        Send(plat::EventType::ButtonUp, 0, 0, p.x, p.y, button, delayMs);
+        Send(events::ButtonUp(p.x, p.y, button), delayMs);
     }
-    void MoveAt(POINT p, uint64_t delayMs) { Send(plat::EventType::MouseMove, 0, 0, p.x, p.y, 0, delayMs); }
+    void MoveAt(POINT p, uint64_t delayMs) { Send(events::MouseMove(p.x, p.y), delayMs); }
     // Runs the dialog through `steps`, each 40 ms after the last, then ends it.
     void Run(std::vector<std::function<void()>> steps) {
         steps.push_back([this] { Key(VK_ESCAPE); });
@@ -204,10 +204,10 @@ TEST_F(SpinArrow, GesturesSendTheirCodesOnTheVirtualClock) {
             small = Control(spin_dialog::kSmallSpin);
             codes_.clear();
             POINT p = At(spin_dialog::kSmallSpin, kColumn, c.row);
-            if (c.shift) Send(plat::EventType::KeyDown, VK_SHIFT, plat::kModShift);
+            if (c.shift) Send(events::KeyDown(VK_SHIFT, plat::kModShift));
             PressAt(p, c.button);
             ReleaseAt(p, c.holdMs, c.button);
-            if (c.shift) Send(plat::EventType::KeyUp, VK_SHIFT, 0, 0, 0, 0, c.holdMs + 1);
+            if (c.shift) Send(events::KeyUp(VK_SHIFT), c.holdMs + 1);
         });
         steps = steps + Wait(static_cast<int>(c.holdMs / 40) + 3);
         steps.push_back([&] { seen.push_back(codes_); });
@@ -282,9 +282,9 @@ TEST_F(SpinArrow, TheOtherButtonDuringAPressIsIgnored) {
             [&] {
                 POINT upper = At(spin_dialog::kLargeSpin, 12, 5), lower = At(spin_dialog::kLargeSpin, 12, 34);
                 PressAt(upper);
-                Send(plat::EventType::ButtonDown, 0, 0, lower.x, lower.y, plat::kButtonRight, 60);
-                Send(plat::EventType::ButtonUp, 0, 0, lower.x, lower.y, plat::kButtonRight, 90);
-                Send(plat::EventType::MouseMove, 0, 0, upper.x, upper.y, 0, 95);
+                Send(events::ButtonDown(lower.x, lower.y, plat::kButtonRight), 60);
+                Send(events::ButtonUp(lower.x, lower.y, plat::kButtonRight), 90);
+                Send(events::MouseMove(upper.x, upper.y), 95);
                 ReleaseAt(upper, 230);
             },
         } + Wait(8));
@@ -345,9 +345,9 @@ TEST_F(SpinArrow, APressEndedWithoutItsReleaseLeavesNothingBehind) {
                 // A Shift press makes no timer; its capture taken away, the next press still counts.
                 codes_.clear();
                 POINT p = At(large, 12, 5);
-                Send(plat::EventType::KeyDown, VK_SHIFT, plat::kModShift);
+                Send(events::KeyDown(VK_SHIFT, plat::kModShift));
                 PressAt(p);
-                Send(plat::EventType::KeyUp, VK_SHIFT, 0, 0, 0, 0, 1);
+                Send(events::KeyUp(VK_SHIFT), 1);
             },
             [&] {
                 SetCapture(dlg_);

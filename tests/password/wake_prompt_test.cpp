@@ -85,25 +85,16 @@ protected:
         return result;
     }
 
-    void Event(plat::EventType type, uint16_t vk, uint16_t mods, uint64_t delayMs, const char* text = nullptr) {
-        plat::Event ev;
-        ev.type = type;
-        ev.vk = vk;
-        ev.mods = mods;
-        ev.timeMs = backend_->NowMs() + delayMs;
-        if (text) std::strncpy(ev.text, text, sizeof ev.text - 1);
-        backend_->Script(ev);
-    }
     void Key(uint16_t vk, uint16_t mods = 0) {
-        Event(plat::EventType::KeyDown, vk, mods, 0);
-        Event(plat::EventType::KeyUp, vk, mods, 1);
-        if (mods & plat::kModAlt) Event(plat::EventType::KeyUp, VK_MENU, 0, 2);
-        if (mods & plat::kModCtrl) Event(plat::EventType::KeyUp, VK_CONTROL, 0, 2);
+        Script(events::KeyDown(vk, mods));
+        Script(events::KeyUp(vk, mods), 1);
+        if (mods & plat::kModAlt) Script(events::KeyUp(VK_MENU), 2);
+        if (mods & plat::kModCtrl) Script(events::KeyUp(VK_CONTROL), 2);
     }
     void Type(const char* text) {
         for (const char* p = text; *p; ++p) {
             char one[2] = {*p, 0};
-            Event(plat::EventType::Text, 0, 0, 0, one);
+            Script(events::Text(one));
         }
     }
 

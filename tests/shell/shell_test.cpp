@@ -58,7 +58,7 @@ TEST_F(Shell, ConfigurationWithoutItsProcedureInstanceEndsWithZero) {
 }
 
 TEST_F(Shell, SaverModeRunsUntilInputAndEndsWithZero) {
-    Script(plat::EventType::KeyDown, 0, 0, 'Q');
+    Script(events::KeyDown('Q'));
     backend_->SetIdleHandler([](plat::HeadlessBackend&) { return false; });
     EXPECT_EQ(plat::RunModule("/s", false), 0);
     EXPECT_EQ(plat::user::LiveWindowCount(), 0u);
@@ -202,27 +202,25 @@ TEST_F(Shell, RefusedAttemptFromAMoveTakesANewAnchor) {
 }
 
 TEST_F(Shell, RealInputEndsTheLoop) {
-    struct Case {
-        plat::EventType type;
-        uint16_t vk;
-        uint8_t button;
-    } cases[] = {{plat::EventType::KeyDown, 'X', 0}, {plat::EventType::ButtonDown, 0, plat::kButtonLeft}};
-    for (const Case& c : cases) {
+    plat::Event key = events::KeyDown('X');
+    key.x = 320;
+    key.y = 240;
+    for (const plat::Event& input : {key, events::ButtonDown(320, 240)}) {
         Boot(640, 480);
         StartSaver();
         ASSERT_TRUE(RunTicks(20));
-        Script(c.type, 320, 240, c.vk, c.button);
+        Script(input);
         EXPECT_EQ(RunUntilQuit(1000), 0);
     }
 }
 
 TEST_F(Shell, SmallMovesDoNotEndTheLoopButLargerOnesDo) {
     StartSaver();
-    Script(plat::EventType::MouseMove, 200, 200);
+    Script(events::MouseMove(200, 200));
     ASSERT_TRUE(RunTicks(5));
-    Script(plat::EventType::MouseMove, 203, 200);
+    Script(events::MouseMove(203, 200));
     ASSERT_TRUE(RunTicks(5));
-    Script(plat::EventType::MouseMove, 204, 200);
+    Script(events::MouseMove(204, 200));
     EXPECT_EQ(RunUntilQuit(1000), 0);
 }
 

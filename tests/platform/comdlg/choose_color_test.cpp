@@ -290,7 +290,7 @@ TEST_F(ChooseColorTest, SpectrumAndLuminosityBarFollowThePointer) {
                              POINT from = OnScreen(kLumBarId, {5, static_cast<int16_t>(LuminosityRow(client, 120))});
                              POINT to = OnScreen(kLumBarId, {5, -20});
                              Press(from.x, from.y);
-                             Send(EventType::MouseMove, 0, 0, to.x, to.y, 0, 1);
+                             Send(events::MouseMove(to.x, to.y), 1);
                              Release(to.x, to.y, 2);
                          },
                          [&] {

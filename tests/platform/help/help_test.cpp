@@ -259,19 +259,9 @@ protected:
         plat::ClearFaults();
         SaverFixture::TearDown();
     }
-    void Input(plat::EventType type, uint16_t vk, int x = 0, int y = 0, uint64_t delayMs = 0) {
-        plat::Event ev;
-        ev.type = type;
-        ev.vk = vk;
-        ev.x = x;
-        ev.y = y;
-        ev.button = type == plat::EventType::ButtonDown || type == plat::EventType::ButtonUp ? plat::kButtonLeft : 0;
-        ev.timeMs = backend_->NowMs() + delayMs;
-        backend_->Script(ev);
-    }
     void Key(uint16_t vk) {
-        Input(plat::EventType::KeyDown, vk);
-        Input(plat::EventType::KeyUp, vk, 0, 0, 1);
+        Script(events::KeyDown(vk));
+        Script(events::KeyUp(vk), 1);
     }
     dialog_test::StepDriver driver_;
 };
@@ -291,8 +281,8 @@ TEST_P(HelpFromChangePassword, HelpButtonShowsTheViewerUnlessHelpFails) {
         [&] {
             dlg = GetActiveWindow();
             POINT p = CentreOf(dialog_test::WindowRectOf(GetDlgItem(dlg, 109)));
-            Input(plat::EventType::ButtonDown, 0, p.x, p.y);
-            Input(plat::EventType::ButtonUp, 0, p.x, p.y, 1);
+            Script(events::ButtonDown(p.x, p.y));
+            Script(events::ButtonUp(p.x, p.y), 1);
         },
         [&] {
             activeAfterHelp = GetActiveWindow();

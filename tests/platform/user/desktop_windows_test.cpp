@@ -19,13 +19,9 @@ protected:
     int NativeOf(HWND hwnd) { return plat::user::Get(hwnd)->native; }
     const plat::WindowRole& RoleOf(HWND hwnd) { return backend_->Native(NativeOf(hwnd))->role; }
     void FromDesktop(plat::EventType type, HWND hwnd, int x = 0, int y = 0) {
-        plat::Event ev;
-        ev.type = type;
+        plat::Event ev = events::Pointer(type, x, y);
         ev.window = NativeOf(hwnd);
-        ev.x = x;
-        ev.y = y;
-        ev.timeMs = backend_->NowMs();
-        backend_->Script(ev);
+        Send(ev);
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     }

@@ -79,7 +79,7 @@ TEST_F(NonClient, DraggingTheCaptionMovesTheWindow) {
     PumpDue();
     Press(200, 110);
     MoveTo(215, 115);
-    Send(plat::EventType::MouseMove, 0, 0, 230, 130, 0, 1);
+    Send(events::MouseMove(230, 130), 1);
     Release(230, 130, 2);
     PumpDue();
     RECT r = WindowRectOf(w);
@@ -90,8 +90,8 @@ TEST_F(NonClient, DraggingTheCaptionMovesTheWindow) {
     // Esc during a drag puts the window back.
     auto dragThenEscape = [&] {
         Press(200, 130);
-        Send(plat::EventType::MouseMove, 0, 0, 260, 200, 0, 1);
-        Send(plat::EventType::KeyDown, VK_ESCAPE, 0, 0, 0, 0, 2);
+        Send(events::MouseMove(260, 200), 1);
+        Send(events::KeyDown(VK_ESCAPE), 2);
         PumpDue();
         r = WindowRectOf(w);
         EXPECT_EQ(r.left, 130);

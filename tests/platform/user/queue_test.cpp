@@ -11,6 +11,7 @@
 #include "platform/boot/boot.h"
 #include "platform/core/handle_ranges.h"
 #include "platform/user/user.h"
+#include "tests/event_script.h"
 
 namespace {
 
@@ -77,17 +78,6 @@ protected:
         }
     }
 
-    void Script(plat::EventType type, uint64_t at, int x = 0, int y = 0, uint16_t vk = 0, uint16_t mods = 0) {
-        plat::Event ev;
-        ev.type = type;
-        ev.timeMs = at;
-        ev.x = x;
-        ev.y = y;
-        ev.vk = vk;
-        ev.mods = mods;
-        ev.button = plat::kButtonLeft;
-        backend_->Script(ev);
-    }
 
     std::vector<UINT> Messages() const {
         std::vector<UINT> out;
@@ -104,7 +94,7 @@ TEST_F(Queue, PostedBeforeInputBeforePaintBeforeTimers) {
     SetTimer(hwnd, 1, 1, nullptr);
     backend_->Advance(5);
     InvalidateRect(hwnd, nullptr, FALSE);
-    Script(plat::EventType::KeyDown, backend_->NowMs(), 0, 0, 'K');
+    events::ScriptAt(*backend_, events::KeyDown('K'), backend_->NowMs());
     PostMessage(hwnd, WM_USER, 0, 0);
     Pump(4);
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
@@ -140,10 +130,10 @@ TEST_F(Queue, TimerProceduresAreCalledByDispatch) {
 
 TEST_F(Queue, MotionBecomesOneMessageEachUnlessThePointerStays) {
     HWND hwnd = MakeWindow();
-    Script(plat::EventType::MouseMove, 1, 10, 10);
-    Script(plat::EventType::MouseMove, 2, 10, 10);  // no travel: nothing
-    Script(plat::EventType::MouseMove, 3, 11, 10);
-    Script(plat::EventType::MouseMove, 4, 12, 10);
+    events::ScriptAt(*backend_, events::MouseMove(10, 10), 1);
+    events::ScriptAt(*backend_, events::MouseMove(10, 10), 2);  // no travel: nothing
+    events::ScriptAt(*backend_, events::MouseMove(11, 10), 3);
+    events::ScriptAt(*backend_, events::MouseMove(12, 10), 4);
     SetTimer(hwnd, 1, 10, nullptr);
     Pump(4);
     std::vector<UINT> want{WM_SETCURSOR, WM_MOUSEMOVE, WM_SETCURSOR, WM_MOUSEMOVE, WM_SETCURSOR, WM_MOUSEMOVE, WM_TIMER};
@@ -155,8 +145,8 @@ TEST_F(Queue, DoubleClicksOnlyForClassesThatAskForThem) {
         HWND hwnd = MakeWindow(style);
         uint64_t t = backend_->NowMs();
         for (uint64_t at : {t + 1, t + 100, t + 1000}) {
-            Script(plat::EventType::ButtonDown, at, 50, 50);
-            Script(plat::EventType::ButtonUp, at + 10, 50, 50);
+            events::ScriptAt(*backend_, events::ButtonDown(50, 50), at);
+            events::ScriptAt(*backend_, events::ButtonUp(50, 50), at + 10);
         }
         SetTimer(hwnd, 1, 2000, nullptr);
         Pump(8);
@@ -177,11 +167,11 @@ TEST_F(Queue, KeyStateIsThatOfTheMessageInHand) {
     SetFocus(hwnd);
     // Shift is released before the loop gets to the Tab: the Tab still saw it down.
     uint64_t t = backend_->NowMs() + 1;
-    Script(plat::EventType::KeyDown, t, 0, 0, VK_SHIFT, plat::kModShift);
-    Script(plat::EventType::KeyDown, t, 0, 0, VK_TAB, plat::kModShift);
-    Script(plat::EventType::KeyUp, t, 0, 0, VK_TAB, plat::kModShift);
-    Script(plat::EventType::KeyUp, t, 0, 0, VK_SHIFT, 0);
-    Script(plat::EventType::KeyDown, t, 0, 0, 'A', 0);
+    events::ScriptAt(*backend_, events::KeyDown(VK_SHIFT, plat::kModShift), t);
+    events::ScriptAt(*backend_, events::KeyDown(VK_TAB, plat::kModShift), t);
+    events::ScriptAt(*backend_, events::KeyUp(VK_TAB, plat::kModShift), t);
+    events::ScriptAt(*backend_, events::KeyUp(VK_SHIFT), t);
+    events::ScriptAt(*backend_, events::KeyDown('A'), t);
     backend_->Advance(2);
     Pump(6);
     std::vector<bool> shift;
@@ -215,8 +205,8 @@ TEST_F(Queue, MouseInputGoesWhereCaptureIsWhenItIsTaken) {
     g_seen.clear();
     // The press and the drag arrive together; the drag still belongs to the pressed window.
     uint64_t t = backend_->NowMs() + 1;
-    Script(plat::EventType::ButtonDown, t, 50, 50);
-    Script(plat::EventType::MouseMove, t, 250, 50);
+    events::ScriptAt(*backend_, events::ButtonDown(50, 50), t);
+    events::ScriptAt(*backend_, events::MouseMove(250, 50), t);
     backend_->Advance(2);
     Pump(2);
     ASSERT_EQ(g_seen.size(), 2u);
@@ -231,7 +221,7 @@ TEST_F(Queue, MouseInputGoesWhereCaptureIsWhenItIsTaken) {
 
 TEST_F(Queue, TheDesktopsCloseRequestIsASystemCommand) {
     HWND hwnd = MakeWindow();
-    Script(plat::EventType::CloseRequest, backend_->NowMs() + 1);
+    events::ScriptAt(*backend_, events::Of(plat::EventType::CloseRequest), backend_->NowMs() + 1);
     Pump(1);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].msg, static_cast<UINT>(WM_SYSCOMMAND));

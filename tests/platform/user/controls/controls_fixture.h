@@ -19,6 +19,7 @@
 #include "platform/user/user_internal.h"
 #include "platform/win16.h"
 #include "resources/resources.h"
+#include "tests/event_script.h"
 
 namespace controls_test {
 
@@ -132,38 +133,22 @@ protected:
     }
 
     void Script(plat::Event ev) {
-        ev.timeMs = backend_->NowMs();
-        backend_->Script(ev);
+        events::Script(*backend_, ev);
         Pump();
     }
-    void MoveTo(int x, int y) {
-        plat::Event ev;
-        ev.type = plat::EventType::MouseMove;
-        ev.x = x;
-        ev.y = y;
-        Script(ev);
-    }
+    void MoveTo(int x, int y) { Script(events::MouseMove(x, y)); }
     void Press(int x, int y) { LeftButton(plat::EventType::ButtonDown, x, y); }
     void Release(int x, int y) { LeftButton(plat::EventType::ButtonUp, x, y); }
     void LeftButton(plat::EventType type, int x, int y) {
         MoveTo(x, y);
-        plat::Event ev;
-        ev.type = type;
-        ev.button = plat::kButtonLeft;
-        ev.x = x;
-        ev.y = y;
-        Script(ev);
+        Script(events::Pointer(type, x, y, plat::kButtonLeft));
     }
     void Click(int x, int y) {
         Press(x, y);
         Release(x, y);
     }
     void Key(uint16_t vk, bool down, uint16_t mods = 0) {
-        plat::Event ev;
-        ev.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
-        ev.vk = vk;
-        ev.mods = mods;
-        Script(ev);
+        Script(down ? events::KeyDown(vk, mods) : events::KeyUp(vk, mods));
     }
     void Tap(uint16_t vk, uint16_t mods = 0) {
         Key(vk, true, mods);
@@ -174,10 +159,7 @@ protected:
         for (size_t i = 0; i < utf8.size();) {
             size_t n = 1;
             while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-            plat::Event ev;
-            ev.type = plat::EventType::Text;
-            utf8.copy(ev.text, n, i);
-            Script(ev);
+            Script(events::Text(std::string_view(utf8).substr(i, n)));
             i += n;
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/user/user.h"
 #include "platform/user/user_internal.h"
 #include "resources/resources.h"
+#include "tests/event_script.h"
 
 namespace dialog_test {
 
@@ -80,44 +81,27 @@ protected:
 
     void Steps(std::vector<std::function<void()>> steps) { driver_.Start(std::move(steps)); }
 
-    void Send(plat::EventType type, uint16_t vk = 0, uint16_t mods = 0, int x = 0, int y = 0, uint8_t button = 0,
-              uint64_t delayMs = 0) {
-        plat::Event ev;
-        ev.type = type;
-        ev.vk = vk;
-        ev.mods = mods;
-        ev.x = x;
-        ev.y = y;
-        ev.button = button;
-        ev.timeMs = backend_->NowMs() + delayMs;
-        backend_->Script(ev);
-    }
+    // Scripts `ev` to arrive `delayMs` from now (see tests/event_script.h).
+    void Send(plat::Event ev, uint64_t delayMs = 0) { events::Script(*backend_, ev, delayMs); }
     // A key pressed and released with the modifiers held, which are then released too. The
     // releases come a moment later, as from a hand: the key state is read when a key's
     // message is handled, and the queue takes in all input that is due at once.
     void Key(uint16_t vk, uint16_t mods = 0) {
-        Send(plat::EventType::KeyDown, vk, mods);
-        Send(plat::EventType::KeyUp, vk, mods, 0, 0, 0, 1);
-        if (mods & plat::kModAlt) Send(plat::EventType::KeyUp, VK_MENU, 0, 0, 0, 0, 2);
-        if (mods & plat::kModShift) Send(plat::EventType::KeyUp, VK_SHIFT, 0, 0, 0, 0, 2);
-        if (mods & plat::kModCtrl) Send(plat::EventType::KeyUp, VK_CONTROL, 0, 0, 0, 0, 2);
+        Send(events::KeyDown(vk, mods));
+        Send(events::KeyUp(vk, mods), 1);
+        if (mods & plat::kModAlt) Send(events::KeyUp(VK_MENU), 2);
+        if (mods & plat::kModShift) Send(events::KeyUp(VK_SHIFT), 2);
+        if (mods & plat::kModCtrl) Send(events::KeyUp(VK_CONTROL), 2);
     }
     void Type(const std::string& text) {
-        plat::Event ev;
-        ev.type = plat::EventType::Text;
-        ev.timeMs = backend_->NowMs();
-        for (char c : text) {
-            ev.text[0] = c;
-            ev.text[1] = 0;
-            backend_->Script(ev);
-        }
+        for (char c : text) Send(events::Text(std::string_view(&c, 1)));
     }
-    void MoveTo(int x, int y) { Send(plat::EventType::MouseMove, 0, 0, x, y); }
+    void MoveTo(int x, int y) { Send(events::MouseMove(x, y)); }
     void Press(int x, int y, uint64_t delayMs = 0) {
-        Send(plat::EventType::ButtonDown, 0, 0, x, y, plat::kButtonLeft, delayMs);
+        Send(events::ButtonDown(x, y), delayMs);
     }
     void Release(int x, int y, uint64_t delayMs = 0) {
-        Send(plat::EventType::ButtonUp, 0, 0, x, y, plat::kButtonLeft, delayMs);
+        Send(events::ButtonUp(x, y), delayMs);
     }
     void Click(int x, int y) {
         Press(x, y);

@@ -33,13 +33,8 @@ protected:
         EXPECT_FALSE(driver_.TimedOut());
     }
     void Key(uint16_t vk) {
-        plat::Event ev;
-        ev.type = plat::EventType::KeyDown;
-        ev.vk = vk;
-        ev.timeMs = backend_->NowMs();
-        backend_->Script(ev);
-        ev.type = plat::EventType::KeyUp;
-        backend_->Script(ev);
+        Script(events::KeyDown(vk));
+        Script(events::KeyUp(vk));
     }
     dialog_test::StepDriver driver_;
 };
