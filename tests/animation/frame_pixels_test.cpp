@@ -12,6 +12,7 @@
 #include <string>
 
 #include "password/scrambler.h"
+#include "platform/backend/headless/image_io.h"
 #include "platform/core/calendar.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/gdi_internal.h"
@@ -126,6 +127,23 @@ void HashDC(PixelHash& hash, HDC source, int16_t w, int16_t h) {
     DeleteDC(copy);
 }
 
+// A failed case's last frame and back buffer as PNG files, for a look at what changed; where
+// they went, as a line of the failure message.
+std::string SavePictures(const plat::Surface& lastFrame, HDC back, int16_t w, int16_t h) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string stem = ::testing::TempDir() + "frame_pixels_" + name.substr(name.find('/') + 1);
+    HDC copy = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(copy, w, h);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, w, h, back, 0, 0, SRCCOPY);
+    bool saved = plat::WritePng(lastFrame, stem + "_screen.png") && plat::WritePng(*plat::gdi::SurfaceOfDC(copy), stem + "_back.png");
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    return saved ? "The last frame and the back buffer: " + stem + "_screen.png, " + stem + "_back.png.\n"
+                 : "The pictures could not be written to " + stem + "_*.png.\n";
+}
+
 TEST_P(FramePixels, EveryFrameAsBefore) {
     const FrameCase& c = GetParam();
     Boot(c.width, c.height);
@@ -180,14 +198,20 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     HashDC(hash, SaverCanvas.backDC, ClientArea.width, ClientArea.height);
     HashDC(hash, SaverCanvas.scratchDC, kScratchSize, kScratchSize);
     backend_->SetPresentHandler(nullptr);
-    if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
     uint64_t want = c.hash;
     std::string why;
     if (c.prompt) {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         want = TextPin(name.substr(name.find('/') + 1), why);
     }
-    EXPECT_EQ(hash.value(), want) << std::hex << "0x" << hash.value() << " " << why;
+    if (hash.value() != want)
+        ADD_FAILURE() << std::hex << "the frames hash to 0x" << hash.value() << ", pinned 0x" << want << " " << why
+                      << "\n"
+                      << SavePictures(backend_->Screen(), SaverCanvas.backDC, ClientArea.width, ClientArea.height)
+                      << "If the new pixels are meant, look at the pictures, then pin the new hash in "
+                      << (c.prompt ? "kTextRenderings" : "kCases")
+                      << " in tests/animation/frame_pixels_test.cpp and say why in the commit.";
+    if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
 }
 
 // Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
