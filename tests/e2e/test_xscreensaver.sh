@@ -101,6 +101,17 @@ expect_painted "$HOST_ID" 500 260 "$E2E_BG_RGB" "$work/daemon2.png" "--root wind
 kill -TERM "$HOST_PID"
 e2e_expect_exit "$MODE_PID" 0 "the host window was destroyed"
 
+# A dense display: at MARIVELLE_SCALE=2 every pixel of the picture is a 2 x 2 block.
+host_open dense 400 300
+MARIVELLE_SCALE=2 e2e_start "$mode" --root --rows 20 --delay 20 --background 0x306090 --window-id "$HOST_ID"
+MODE_PID=$E2E_PID
+expect_painted "$HOST_ID" 400 300 306090 "$work/dense.png" "at scale 2"
+convert "$work/dense.png" -sample 50% -sample 200% "png:$work/dense-blocks.png"
+blocks=$(compare -metric AE "$work/dense.png" "$work/dense-blocks.png" null: 2>&1)
+[ "$blocks" = 0 ] || e2e_fail "at scale 2, $blocks pixels differ from their 2 x 2 block"
+kill -TERM "$MODE_PID" "$HOST_PID"
+wait "$MODE_PID" 2>/dev/null
+
 # Errors: one line each; bad values are usage errors (2), a missing window is not (1).
 e2e_usage_errors "$mode" "--rows 101" "--delay 0" "--delay=x" "--background red" "--background 0x1234567" \
     "--background #12" "--background 0x12345" "--background #" "--background 0x" "--background 123456" \
