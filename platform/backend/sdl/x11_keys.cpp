@@ -88,8 +88,7 @@ uint16_t FromFunction(unsigned long s) {
     case XK_Alt_R:
     case XK_Meta_L:
     case XK_Meta_R:
-    case XK_ISO_Level3_Shift:  // AltGr
-    case XK_Mode_switch: return VK_MENU;
+    case XK_ISO_Level3_Shift: return VK_MENU;  // AltGr
     case XK_Super_L: return kVkLeftWin;
     case XK_Super_R: return kVkRightWin;
     case XK_Menu: return kVkApps;
@@ -104,7 +103,8 @@ uint16_t FromFunction(unsigned long s) {
 }
 
 // Where the key sits (the kernel's key numbers are X key codes less 8): layouts whose keys
-// type other characters (accented letters, say) keep the codes of the US keys in their place.
+// type other characters (accented letters, say) keep the codes of the US keys in their place,
+// and a few keys with symbols of their own keep the codes SDL gives them by place.
 uint16_t FromPlace(unsigned keycode) {
     static constexpr char kRows[][14] = {
         {0, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'},  // 0-11
@@ -118,6 +118,8 @@ uint16_t FromPlace(unsigned keycode) {
     if (k >= 16 && k <= 25) return static_cast<uint16_t>(kRows[1][k - 16]);
     if (k >= 30 && k <= 38) return static_cast<uint16_t>(kRows[2][k - 30]);
     if (k >= 44 && k <= 50) return static_cast<uint16_t>(kRows[3][k - 44]);
+    // The keys past F12 where X names them by what they launch (XF86Tools, XF86Launch5...).
+    if (k >= 183 && k <= 188) return static_cast<uint16_t>(kVkF13 + (k - 183));
     switch (k) {
     case 12: return kVkOemMinus;
     case 13: return kVkOemPlus;
@@ -131,6 +133,7 @@ uint16_t FromPlace(unsigned keycode) {
     case 52: return kVkOemPeriod;
     case 53: return kVkOemSlash;
     case 86: return kVkOem102;
+    case 171: return kVkF13;  // the configuration key
     default: return kVkUnknown;
     }
 }

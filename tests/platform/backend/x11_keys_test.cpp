@@ -37,6 +37,8 @@ TEST(X11Keys, VirtualKeysOfUsAndGermanLayoutsAndUnknownKeys) {
         {XK_F1, 67, VK_F1},
         {XK_F12, 96, VK_F12},
         {XK_F13, 191, 0x7C},
+        {XF86XK_Launch5, 192, 0x7D},  // F14's place, named by what it launches
+        {XF86XK_Tools, 179, 0x7C},
         {XK_KP_End, 87, VK_NUMPAD0 + 1},  // the keypad without Num Lock
         {XK_KP_1, 87, VK_NUMPAD0 + 1},
         {XK_KP_Delete, 91, VK_DECIMAL},
@@ -44,6 +46,7 @@ TEST(X11Keys, VirtualKeysOfUsAndGermanLayoutsAndUnknownKeys) {
         {XK_Return, 36, VK_RETURN},
         {XK_ISO_Left_Tab, 23, VK_TAB},
         {XK_ISO_Level3_Shift, 108, VK_MENU},  // AltGr
+        {XK_Mode_switch, 203, kVkUnknown},
         {XK_Super_L, 133, 0x5B},
         {XK_Menu, 135, 0x5D},
         {XK_Escape, 9, VK_ESCAPE},
