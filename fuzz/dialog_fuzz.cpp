@@ -94,7 +94,7 @@ void ApplyOne() {
         if (HWND target = Pick(b)) SendMessage(target, WM_GETTEXT, a % sizeof back, reinterpret_cast<LPARAM>(back));
         break;
     }
-    case 8: Script(a & 1 ? plat::EventType::FocusLost : plat::EventType::FocusGained); break;
+    case 8: Script(events::Of(a & 1 ? plat::EventType::FocusLost : plat::EventType::FocusGained)); break;
     }
 }
 
