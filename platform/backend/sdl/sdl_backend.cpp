@@ -760,6 +760,14 @@ SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* p, void* data) {
     return caption.Contains(p->x, p->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
+// A window whose smallest and largest sizes are its size: tiling window managers and
+// compositors float such a window instead of cutting it to a tile.
+void FixWindowSize(SDL_Window* w, int width, int height) {
+    SDL_SetWindowMinimumSize(w, 1, 1);
+    SDL_SetWindowMaximumSize(w, width, height);
+    SDL_SetWindowMinimumSize(w, width, height);
+}
+
 }  // namespace
 
 int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
@@ -769,6 +777,7 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
                                      std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_),
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | (role.menu ? SDL_WINDOW_POPUP_MENU : 0));
     if (!w) return 0;
+    FixWindowSize(w, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
     int id = nextNative_++;
     Native& n = natives_[id];
     n.window = w;
@@ -796,6 +805,9 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     // Alt would close the menu it opened. Mapped directly, a menu stays out of the focus's
     // way; a window manager leaves it alone anyway.
     if (!role.menu || !x11::MapWithoutFocus(w)) SDL_ShowWindow(w);
+    // SDL's Wayland driver makes the toplevel only when the window shows, and forgets the
+    // sizes given before; the compositor reads them with the first frame.
+    if (!n.xid) FixWindowSize(w, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
     SDL_StartTextInput();
     return id;
 }
@@ -843,8 +855,10 @@ void SdlBackend::PlaceWindow(int id, const IRect& r) {
     auto it = natives_.find(id);
     if (it == natives_.end()) return;
     Native& n = it->second;
-    if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height())
+    if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height()) {
+        FixWindowSize(n.window, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
         SDL_SetWindowSize(n.window, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
+    }
     if (r.left != n.rect.left || r.top != n.rect.top) {
         if (n.asked.size() == kMaxAskedPositions) n.asked.pop_front();
         n.asked.emplace_back(r.left, r.top);
