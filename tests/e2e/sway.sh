@@ -23,7 +23,8 @@ SWAY_BORDER_RGB=285577
 
 # sway_start: starts sway with outputs HEADLESS-1 (640x480 at 0,0) and HEADLESS-2 (800x600 at
 # 640,0) and points WAYLAND_DISPLAY and XDG_RUNTIME_DIR at it. A binding Alt+x would write the
-# file "$SWAY_HOSTRUN/bound"; Alt+2 switches to workspace 2. Skipped without root.
+# file "$SWAY_HOSTRUN/bound"; Alt+2 switches to workspace 2. Skipped without root. With
+# SWAY_XWAYLAND=enable it runs XWayland too, its display left in SWAY_X_DISPLAY.
 sway_start() {
     if [ "$(id -u)" != 0 ]; then
         echo "SKIP: the Debian 13 root and its compositor need root"
@@ -70,6 +71,17 @@ CONF
     # compositor's socket is named by its path.
     XDG_RUNTIME_DIR=$(mktemp -d /tmp/marivelle-runtime.XXXXXX)
     E2E_DIRS+=("$XDG_RUNTIME_DIR")
+    SWAY_X_DISPLAY=
+    if [ "${SWAY_XWAYLAND:-}" = enable ]; then
+        i=0
+        until SWAY_X_DISPLAY=$(cd "$SWAY_ROOT/tmp/.X11-unix" 2>/dev/null && ls X* 2>/dev/null | head -1) &&
+            [ -n "$SWAY_X_DISPLAY" ]; do
+            [ $i -lt 100 ] || e2e_fail "sway did not start XWayland"
+            sleep 0.05
+            i=$((i + 1))
+        done
+        SWAY_X_DISPLAY=:${SWAY_X_DISPLAY#X}
+    fi
     export WAYLAND_DISPLAY=$SWAY_HOSTRUN/wayland-1 XDG_RUNTIME_DIR
     unset DISPLAY
 }
@@ -84,6 +96,18 @@ sway_run() {
 }
 
 sway_msg() { sway_run swaymsg "$@"; }
+
+# sway_windows TITLE: the windows with that title, one a line, as "TYPE SHELL" (TYPE is
+# floating_con for a floating window, con for a tiled one).
+sway_windows() {
+    sway_msg -t get_tree | python3 -c 'import json, sys
+def walk(n):
+    if n.get("name") == sys.argv[1] and n.get("type") in ("con", "floating_con"):
+        print(n["type"], n.get("shell"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))' "$1"
+}
 
 # sway_outputs: the outputs' names, one a line, as "NAME X Y WIDTH HEIGHT".
 sway_outputs() {
