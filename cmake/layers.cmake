@@ -3,12 +3,14 @@
 # layer's library gets a build step that checks every include of its folders, so an include
 # that climbs a layer fails the build of that layer, naming the file and the include.
 #
-#   marivelle_layer(NAME FOLDERS dir... [ALLOW header-or-dir...] [FORBID regex...])
+#   marivelle_layer(NAME FOLDERS dir... [ALLOW header-or-dir...] [ONLY] [FORBID regex...])
 #
 # FOLDERS are the folders the layer owns, each without its sub-folders; ALLOW lets it reach
-# single headers (or folders) that no link gives it; FORBID rejects includes whatever the
-# links say (the tools' "no internal headers"). Call it after the target's
-# target_link_libraries, for every library and program that should be checked.
+# single headers (or folders) that no link gives it; ONLY makes ALLOW the whole of what it
+# reaches beyond its own folders, whatever it links to (the saver links the services it
+# calls but includes only their declarations); FORBID rejects includes whatever the links
+# say (the tools' "no internal headers"). Call it after the target's target_link_libraries,
+# for every library and program that should be checked.
 
 set(MARIVELLE_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 
@@ -44,9 +46,13 @@ function(_marivelle_reachable_folders target out)
 endfunction()
 
 function(marivelle_layer target)
-  cmake_parse_arguments(L "" "" "FOLDERS;ALLOW;FORBID" ${ARGN})
+  cmake_parse_arguments(L "ONLY" "" "FOLDERS;ALLOW;FORBID" ${ARGN})
   set_property(TARGET ${target} PROPERTY MARIVELLE_FOLDERS ${L_FOLDERS})
-  _marivelle_reachable_folders(${target} allowed)
+  if(L_ONLY)
+    set(allowed ${L_FOLDERS})
+  else()
+    _marivelle_reachable_folders(${target} allowed)
+  endif()
   list(APPEND allowed ${L_ALLOW})
   set(files "")
   foreach(dir IN LISTS L_FOLDERS)
