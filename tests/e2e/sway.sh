@@ -109,12 +109,13 @@ def walk(n):
 walk(json.load(sys.stdin))' "$1"
 }
 
-# sway_outputs: the outputs' names, one a line, as "NAME X Y WIDTH HEIGHT".
+# sway_outputs: the active outputs, one a line, as "NAME X Y WIDTH HEIGHT".
 sway_outputs() {
     sway_msg -t get_outputs -r | python3 -c 'import json, sys
 for o in json.load(sys.stdin):
     r = o["rect"]
-    print(o["name"], r["x"], r["y"], r["width"], r["height"])'
+    if o.get("active", True):
+        print(o["name"], r["x"], r["y"], r["width"], r["height"])'
 }
 
 # sway_shot OUTPUT FILE: a screenshot of one output.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver without a password on a Wayland compositor with a session lock: it locks all the
 # same, never ends by itself, and gives the session back at the first key, or once the pointer
-# has travelled more than 3 pixels from the first place the saver learnt.
+# has travelled more than 3 pixels from the first place the saver learnt. An output plugged in
+# while it runs is locked as well, and one unplugged leaves the others locked.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/sway.sh"
@@ -48,4 +49,17 @@ e2e_expect_exit "$saver" 0 "the pointer's travel did not end the saver cleanly"
 sway_type b
 sleep 0.3
 [ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "after the unlock the desktop does not get the keys"
+
+# Outputs that come and go.
+start_locked
+sway_msg create_output >/dev/null
+[ "$(sway_outputs | wc -l)" = 3 ] || sleep 0.5
+sway_wait_locked
+sway_msg output HEADLESS-2 disable >/dev/null
+sleep 0.5
+sway_wait_locked
+keys=$(sway_canary_keys)
+sway_type c
+e2e_expect_exit "$saver" 0 "a key did not end the saver after the outputs changed"
+[ "$(sway_canary_keys)" = "$keys" ] || e2e_fail "the key that ended the saver reached the desktop"
 echo "PASS"
