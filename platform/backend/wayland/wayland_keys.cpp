@@ -35,7 +35,8 @@ uint16_t KeypadKey(uint32_t key) {
     case KEY_KP7: return VK_NUMPAD0 + 7;
     case KEY_KP8: return VK_NUMPAD0 + 8;
     case KEY_KP9: return VK_NUMPAD0 + 9;
-    case KEY_KPDOT: return VK_DECIMAL;
+    case KEY_KPDOT:
+    case KEY_KPCOMMA: return VK_DECIMAL;
     case KEY_KPASTERISK: return VK_MULTIPLY;
     case KEY_KPPLUS: return VK_ADD;
     case KEY_KPMINUS: return VK_SUBTRACT;
@@ -74,6 +75,8 @@ uint16_t KeyFromSym(xkb_keysym_t sym) {
     case XKB_KEY_Control_R: return VK_CONTROL;
     case XKB_KEY_Alt_L:
     case XKB_KEY_Alt_R:
+    case XKB_KEY_Meta_L:
+    case XKB_KEY_Meta_R:
     case XKB_KEY_ISO_Level3_Shift: return VK_MENU;
     case XKB_KEY_Super_L: return kVkLeftWin;
     case XKB_KEY_Super_R: return kVkRightWin;
@@ -107,7 +110,10 @@ uint16_t KeyFromPlace(uint32_t key) {
     for (uint32_t i = 0; i < 26; ++i)
         if (kLetters[i] == key) return static_cast<uint16_t>('A' + i);
     if (key >= KEY_1 && key <= KEY_9) return static_cast<uint16_t>('1' + (key - KEY_1));
+    // The keys past F12 where the keymap names them by what they launch (XF86Tools...).
+    if (key >= KEY_F13 && key <= KEY_F18) return static_cast<uint16_t>(kVkF13 + (key - KEY_F13));
     switch (key) {
+    case KEY_CONFIG: return kVkF13;
     case KEY_0: return '0';
     case KEY_102ND: return kVkOem102;
     case KEY_SEMICOLON: return kVkOemSemicolon;
