@@ -4,7 +4,9 @@
 # binding of the compositor, a keyboard plugged in later, workspace and focus commands reach
 # nothing but the saver; the prompt opens on the output under the pointer; a wrong password
 # shows the notice, the right one unlocks and ends the saver with 0. Killed, the saver leaves
-# the session locked, and a new saver takes the lock over.
+# the session locked, and a new saver takes the lock over. While another locker holds the
+# lock the compositor refuses it, and the saver exits 1 with one line; so it does when the
+# compositor goes away.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/sway.sh"
@@ -119,4 +121,26 @@ keys=$(sway_canary_keys)
 sway_type v
 sleep 0.3
 [ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "the session was not given back"
+
+refused() {  # refused WHAT: the saver must end within 5 s with 1 and one line that says WHAT
+    e2e_expect_exit "$saver" 1 "$1: the saver did not end with 1"
+    [ "$(wc -l <"$work/err")" = 1 ] || e2e_fail "$1: the saver printed: $(cat "$work/err")"
+    grep -q "$2" "$work/err" || e2e_fail "$1: the saver printed: $(cat "$work/err")"
+}
+sway_run swaylock -c 000000 &
+swaylock=$!
+E2E_PIDS+=("$swaylock")
+sleep 1
+e2e_start "$MARIVELLE_BIN" /s 2>"$work/err"
+saver=$E2E_PID
+refused "a lock held by swaylock" "refused to lock"
+# The background job is the shell running sway_run; swaylock is its child.
+kill -KILL $(pgrep -P "$swaylock") "$swaylock"
+wait "$swaylock" 2>/dev/null
+
+e2e_start "$MARIVELLE_BIN" /s 2>"$work/err"
+saver=$E2E_PID
+sway_wait_locked
+kill -KILL "$SWAY_PID"
+refused "the compositor gone" "connection"
 echo "PASS"
