@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 #include <ext-session-lock-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
@@ -228,6 +229,8 @@ std::unique_ptr<WaylandBackend> WaylandBackend::Open(Refusal& why, std::string& 
 WaylandBackend::~WaylandBackend() {
     seats_.clear();
     outputs_.clear();
+    if (arrow_) wl_surface_destroy(arrow_);
+    if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
     // Destroyed without unlocking, a lock leaves the session locked: only Unlock() ends it.
     if (lock_) ext_session_lock_v1_destroy(lock_);
     if (lockManager_) ext_session_lock_manager_v1_destroy(lockManager_);
@@ -475,7 +478,29 @@ void WaylandBackend::PointerAt(wl_surface* surface, double sx, double sy, bool r
     }
 }
 
+wl_surface* WaylandBackend::Arrow(int& hotX, int& hotY) {
+    if (!arrowTried_) {
+        arrowTried_ = true;
+        // The desktop's theme when XCURSOR_THEME names one, else libwayland-cursor's own.
+        cursorTheme_ = wl_cursor_theme_load(nullptr, 24, shm_);
+        wl_cursor* cursor = cursorTheme_ ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
+        wl_buffer* buffer = cursor && cursor->image_count > 0 ? wl_cursor_image_get_buffer(cursor->images[0]) : nullptr;
+        if (buffer) {
+            arrow_ = wl_compositor_create_surface(compositor_);
+            arrowX_ = static_cast<int>(cursor->images[0]->hotspot_x);
+            arrowY_ = static_cast<int>(cursor->images[0]->hotspot_y);
+            wl_surface_attach(arrow_, buffer, 0, 0);
+            wl_surface_damage_buffer(arrow_, 0, 0, INT32_MAX, INT32_MAX);
+            wl_surface_commit(arrow_);
+        }
+    }
+    hotX = arrowX_;
+    hotY = arrowY_;
+    return arrow_;
+}
+
 void WaylandBackend::SetPointerVisible(bool visible) {
+    if (visible == pointerVisible_) return;
     pointerVisible_ = visible;
     for (auto& s : seats_) s->ShowPointer(visible);
 }

@@ -20,6 +20,7 @@ struct xkb_context;
 struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct zxdg_output_manager_v1;
+struct wl_cursor_theme;
 
 namespace plat::wayland {
 struct Output;
@@ -86,6 +87,9 @@ private:
     [[noreturn]] void Fail(const char* why);
     void Queue(const Event& ev);
     bool TakeEvent(Event& out);
+    // The arrow shown while the pointer is visible (over a prompt), with its hot spot; null
+    // when no cursor theme, not even the built-in one, can be had.
+    wl_surface* Arrow(int& hotX, int& hotY);
     // The pointer at (sx, sy) on the lock surface `surface`; reported as motion if `report`.
     void PointerAt(wl_surface* surface, double sx, double sy, bool report);
 
@@ -107,6 +111,10 @@ private:
     bool pointerKnown_ = false;
     int pointerX_ = 0, pointerY_ = 0;
     bool pointerVisible_ = false;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_surface* arrow_ = nullptr;
+    int arrowX_ = 0, arrowY_ = 0;
+    bool arrowTried_ = false;
 };
 
 }  // namespace plat

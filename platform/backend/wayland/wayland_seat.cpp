@@ -111,7 +111,7 @@ struct Seat::Hooks {
         auto* s = static_cast<Seat*>(data);
         s->pointerSerial_ = serial;
         s->over_ = surface;
-        if (!s->owner_.pointerVisible_) s->HidePointer();
+        s->ShowPointer(s->owner_.pointerVisible_);
         s->owner_.PointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y), true);
     }
     static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<Seat*>(data)->over_ = nullptr; }
@@ -207,7 +207,14 @@ void Seat::HidePointer() {
 }
 
 void Seat::ShowPointer(bool visible) {
-    if (!visible) HidePointer();
+    if (!pointer_) return;
+    int hotX = 0, hotY = 0;
+    wl_surface* arrow = visible ? owner_.Arrow(hotX, hotY) : nullptr;
+    if (!arrow) {
+        HidePointer();
+        return;
+    }
+    wl_pointer_set_cursor(pointer_, pointerSerial_, arrow, hotX, hotY);
 }
 
 void Seat::Forget(wl_surface* surface) {
