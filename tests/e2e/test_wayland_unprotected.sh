@@ -2,7 +2,8 @@
 # The saver without a password on a Wayland compositor with a session lock: it locks all the
 # same, never ends by itself, and gives the session back at the first key, or once the pointer
 # has travelled more than 3 pixels from the first place the saver learnt. An output plugged in
-# while it runs is locked as well, and one unplugged leaves the others locked.
+# while it runs is locked as well, and one unplugged leaves the others locked. An output of
+# scale 2 shows each of the saver's pixels as a block of 2 by 2.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/sway.sh"
@@ -49,6 +50,18 @@ e2e_expect_exit "$saver" 0 "the pointer's travel did not end the saver cleanly"
 sway_type b
 sleep 0.3
 [ "$(sway_canary_keys)" = $((keys + 1)) ] || e2e_fail "after the unlock the desktop does not get the keys"
+
+# An output of scale 2.
+sway_msg output HEADLESS-1 scale 2 >/dev/null
+start_locked
+sway_shot HEADLESS-1 "$work/s.png"
+[ "$(identify -format %wx%h "$work/s.png")" = 640x480 ] || e2e_fail "the scaled output is not 640x480 pixels"
+convert "$work/s.png" -sample 50% -sample 200% "$work/blocks.png"
+[ "$(compare -metric AE "$work/s.png" "$work/blocks.png" null: 2>&1)" = 0 ] ||
+    e2e_fail "the output of scale 2 does not show the picture in blocks of 2 by 2"
+sway_type d
+e2e_expect_exit "$saver" 0 "a key did not end the saver on a scaled output"
+sway_msg output HEADLESS-1 scale 1 >/dev/null
 
 # Outputs that come and go.
 start_locked
