@@ -95,6 +95,19 @@ sway_run() {
         SWAYSOCK="$SWAY_RUN/$sock" "$@"
 }
 
+# sway_spawn CMD ARGS...: sway_run in the background, the program itself stopped at exit;
+# its pid is left in SWAY_SPAWNED.
+sway_spawn() {
+    (
+        sock=$(cd "$SWAY_HOSTRUN" && ls sway-ipc.*.sock 2>/dev/null | head -1)
+        exec nsenter -t "$SWAY_PID" -m chroot "$SWAY_ROOT" setpriv --reuid $SWAY_UID --regid $SWAY_UID \
+            --clear-groups env -i HOME=/home/tester PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$SWAY_RUN" \
+            WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$SWAY_RUN/$sock" "$@"
+    ) &
+    SWAY_SPAWNED=$!
+    E2E_PIDS+=("$SWAY_SPAWNED")
+}
+
 sway_msg() { sway_run swaymsg "$@"; }
 
 # sway_windows TITLE: the windows with that title, one a line, as "TYPE SHELL" (TYPE is
@@ -130,8 +143,7 @@ sway_shot() {
 # that ended the saver goes, after the unlock, to whoever has the focus then).
 sway_canary() {
     SWAY_CANARY_LOG=$SWAY_HOSTRUN/canary.log
-    sway_run stdbuf -oL wev >"$SWAY_CANARY_LOG" 2>&1 &
-    E2E_PIDS+=("$!")
+    sway_spawn stdbuf -oL wev >"$SWAY_CANARY_LOG" 2>&1
     local i=0
     until grep -q "xdg_toplevel] configure" "$SWAY_CANARY_LOG" 2>/dev/null; do
         [ $i -lt 100 ] || e2e_fail "the canary window never appeared"

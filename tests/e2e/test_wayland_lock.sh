@@ -127,15 +127,13 @@ refused() {  # refused WHAT: the saver must end within 5 s with 1 and one line t
     [ "$(wc -l <"$work/err")" = 1 ] || e2e_fail "$1: the saver printed: $(cat "$work/err")"
     grep -q "$2" "$work/err" || e2e_fail "$1: the saver printed: $(cat "$work/err")"
 }
-sway_run swaylock -c 000000 &
-swaylock=$!
-E2E_PIDS+=("$swaylock")
+sway_spawn swaylock -c 000000
+swaylock=$SWAY_SPAWNED
 sleep 1
 e2e_start "$MARIVELLE_BIN" /s 2>"$work/err"
 saver=$E2E_PID
 refused "a lock held by swaylock" "refused to lock"
-# The background job is the shell running sway_run; swaylock is its child.
-kill -KILL $(pgrep -P "$swaylock") "$swaylock"
+kill -KILL "$swaylock"
 wait "$swaylock" 2>/dev/null
 
 e2e_start "$MARIVELLE_BIN" /s 2>"$work/err"
