@@ -424,14 +424,18 @@ void PostQuitMessage(int16_t exitCode) {
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     if (!msg) return FALSE;
     UserState& s = State();
+    // A wait that ran to its deadline has just found the display with nothing to say; asking
+    // it again at once would cost the X backend a read of each connection every tick.
+    bool drain = true;
     for (;;) {
         FlushScreen();
-        DrainBackend();
+        if (drain) DrainBackend();
         SettleFocus();
         if (Take(*msg, hwnd, first, last, true)) break;
         FlushScreen();
         Event ev;
-        if (Display().WaitEvent(ev, NextTimerDue())) ProcessBackendEvent(ev);
+        drain = Display().WaitEvent(ev, NextTimerDue());
+        if (drain) ProcessBackendEvent(ev);
     }
     s.current = *msg;
     return msg->message == WM_QUIT ? FALSE : TRUE;

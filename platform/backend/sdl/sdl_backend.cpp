@@ -652,7 +652,10 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
             }
             uint64_t now = NowMs();
             if (now >= deadlineMs) return false;
-            desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now);
+            // Both connections were read just now; a wait that ran out with neither sending
+            // anything leaves nothing new to read, and the deadline is what it waited for.
+            if (!desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now) && NowMs() >= deadlineMs)
+                return false;
             continue;
         }
         int got;
@@ -681,7 +684,12 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
 bool SdlBackend::PollEvent(Event& out) {
     if (TakePending(out)) return true;
     KeepDesk();
-    if (TakePending(out) || TakeDesk(out)) return true;
+    if (TakePending(out)) return true;
+    // Every wait reads both connections in full before it sleeps; in between, what arrived
+    // shows as queued (a reply's wait queues the events read with it) or as a readable
+    // socket, and one poll tells that where reading each connection costs several calls.
+    if (desk_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && desk_->Quiet()) return false;
+    if (TakeDesk(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, out)) return true;

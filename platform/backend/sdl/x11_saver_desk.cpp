@@ -426,14 +426,23 @@ bool SaverDesk::Next(Event& out) {
     return true;
 }
 
-void SaverDesk::Wait(uint64_t ms) {
+bool SaverDesk::Wait(uint64_t ms) {
     Impl& d = *impl_;
     if (!d.input.empty() || XEventsQueued(d.display, QueuedAlready) || XEventsQueued(d.sdlDisplay, QueuedAlready))
-        return;
+        return true;
     XFlush(d.display);
     XFlush(d.sdlDisplay);
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
-    ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000)));
+    // An interrupted or failed wait says nothing: the caller reads both connections again.
+    return ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000))) != 0;
+}
+
+bool SaverDesk::Quiet() {
+    Impl& d = *impl_;
+    if (!d.input.empty() || XEventsQueued(d.display, QueuedAlready) || XEventsQueued(d.sdlDisplay, QueuedAlready))
+        return false;
+    pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
+    return ::poll(fds, 2, 0) == 0;
 }
 
 bool SaverDesk::TakeScreenChange() {

@@ -31,8 +31,12 @@ public:
     // default screen's root window, in display pixels), after answering whatever else the
     // server reported: the saver window unmapped, moved, resized, reparented or covered.
     bool Next(Event& out);
-    // Waits up to `ms` until this connection or SDL's has something to read.
-    void Wait(uint64_t ms);
+    // Waits up to `ms` until this connection or SDL's has something to read. False when the
+    // wait ran out with nothing queued or sent on either: there is nothing to read then.
+    bool Wait(uint64_t ms);
+    // True when neither connection has anything queued or sent, and no input is waiting:
+    // one poll of both, where reading them costs several system calls each.
+    bool Quiet();
     // A cheap check that both grabs are still held, taken again when they are not (another
     // client held one when the saver started, say). Does work at most every `kCheckMs`.
     void Keep(uint64_t nowMs);
