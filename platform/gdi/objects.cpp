@@ -70,7 +70,9 @@ const StockHandles& Stock() {
 
 HFONT SystemFont() {
     // The text layer makes its system font through AddFontObject like any other font, so
-    // it is marked stock here the first time anyone asks for it.
+    // it is marked stock here the first time anyone asks for it. Only on first use: making
+    // it loads the font configuration and a font file, which a program drawing no text
+    // should not carry. Nothing else makes it, so it is never in the table unmarked.
     static HFONT font = 0;
     if (!font) {
         HFONT h = text::SystemFontObject();
@@ -84,7 +86,6 @@ HFONT SystemFont() {
 
 void ResetObjects() {
     Stock();
-    SystemFont();
     std::vector<HGDIOBJ> doomed;
     Objects().ForEach([&](uint16_t h, const GdiObject& o) {
         if (!o.stock) doomed.push_back(h);
@@ -94,7 +95,6 @@ void ResetObjects() {
 
 size_t LiveObjectCount() {
     Stock();
-    SystemFont();
     size_t live = 0;
     Objects().ForEach([&](uint16_t, const GdiObject& o) { live += o.stock ? 0 : 1; });
     return live;
