@@ -99,6 +99,9 @@ public:
         (void)overPanels;
         return false;
     }
+    // False when FitScale would do nothing whatever the size (the scale is one already, or
+    // something is shown): a caller can then spare itself measuring the window.
+    virtual bool CanFitScale() const { return false; }
 
     // A display that can give each top-level window a native window of its own, on the real
     // desktop. Without that (or while one window covers the whole screen) the window

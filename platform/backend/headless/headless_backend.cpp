@@ -28,7 +28,7 @@ void HeadlessBackend::SetDisplayScale(int asked, const IRect& workArea) {
 }
 
 bool HeadlessBackend::FitScale(int width, int height, bool overPanels) {
-    if (shown_ || presents_ || !natives_.empty() || scale_ == 1) return false;
+    if (!CanFitScale()) return false;
     const IRect area = overPanels ? IRect{0, 0, displayWidth_, displayHeight_} : displayWorkArea_;
     const int s = LargestScaleThatFits(scale_, width, height, area);
     if (s == scale_) return false;

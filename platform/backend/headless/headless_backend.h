@@ -61,6 +61,7 @@ public:
     void SetDisplayScale(int asked, const IRect& workArea = {});
     int DisplayScale() const { return scale_; }
     bool FitScale(int width, int height, bool overPanels) override;
+    bool CanFitScale() const override { return !shown_ && !presents_ && natives_.empty() && scale_ > 1; }
 
     // A display that gives each top-level window a native window, as a desktop does; what
     // the program tells it of each is recorded, nothing is drawn.

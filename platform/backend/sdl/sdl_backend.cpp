@@ -295,7 +295,7 @@ std::vector<IRect> SdlBackend::WorkAreas() const {
 }
 
 bool SdlBackend::FitScale(int width, int height, bool overPanels) {
-    if (window_ || !natives_.empty() || scale_ == 1) return false;
+    if (!CanFitScale()) return false;
     std::vector<IRect> areas = Displays(!overPanels);
     if (areas.empty()) areas.push_back({x_, y_, x_ + physicalWidth_, y_ + physicalHeight_});
     int px = 0, py = 0;

@@ -51,6 +51,7 @@ public:
     std::vector<IRect> Monitors() const override;
     std::vector<IRect> WorkAreas() const override;
     bool FitScale(int width, int height, bool overPanels) override;
+    bool CanFitScale() const override { return !window_ && natives_.empty() && scale_ > 1; }
 
     bool SupportsWindows() const override { return true; }
     int OpenWindow(const IRect& screenRect, const WindowRole& role) override;

@@ -221,6 +221,9 @@ void EndDialog(HWND dlg, int16_t result) {
 namespace plat::user {
 
 void FitScaleToDialogs(HINSTANCE instance, const std::vector<uint16_t>& ids) {
+    // Measuring a dialog loads its font, and with it the font configuration and a font file
+    // (megabytes resident in a saver that may never show text): only when it can matter.
+    if (!Display().CanFitScale()) return;
     for (uint16_t id : ids) {
         const DialogTemplate* t = FindDialogTemplate(instance, MAKEINTRESOURCE(id));
         if (!t) continue;
