@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/key_symbols.h"
 #include "platform/backend/presentation_scale.h"
 #include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
@@ -24,15 +25,8 @@ namespace plat {
 
 namespace {
 
-// Key codes the platform header has no name for; the values are the old system's.
-constexpr uint16_t kVkF13 = 0x7C;
-constexpr uint16_t kVkLeftWin = 0x5B, kVkRightWin = 0x5C, kVkApps = 0x5D;
-constexpr uint16_t kVkOemSemicolon = 0xBA, kVkOemPlus = 0xBB, kVkOemComma = 0xBC, kVkOemMinus = 0xBD,
-                   kVkOemPeriod = 0xBE, kVkOemSlash = 0xBF, kVkOemBackquote = 0xC0, kVkOemOpenBracket = 0xDB,
-                   kVkOemBackslash = 0xDC, kVkOemCloseBracket = 0xDD, kVkOemQuote = 0xDE, kVkOem102 = 0xE2;
-// Keys the old system had no code for (media keys, keys with no symbol on this layout) still
-// wake the saver: they all share this one.
-constexpr uint16_t kVkUnknown = 0xFF;
+// The key codes the platform header has no name for, shared with the X and Wayland key tables.
+using namespace keys;
 
 uint16_t VirtualKeyFromSym(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/x11_desk.h"
-#include "platform/backend/sdl/x11_keys.h"
+#include "platform/backend/key_symbols.h"
 #include "platform/win16.h"
 
 namespace plat::x11 {
@@ -256,7 +256,7 @@ void SaverDesk::Impl::Key(XKeyEvent& k, bool press) {
     KeySym symbol = XkbKeycodeToKeysym(display, static_cast<KeyCode>(k.keycode), XkbGroupForCoreState(k.state), 0);
     Event e;
     e.type = press ? EventType::KeyDown : EventType::KeyUp;
-    e.vk = VirtualKeyFromX(symbol, k.keycode);
+    e.vk = keys::VirtualKeyFromSymbol(static_cast<uint32_t>(symbol), k.keycode);
     e.mods = ModifiersOf(k.state);
     if (press)
         e.mods |= ModifierOf(e.vk);
@@ -272,7 +272,7 @@ void SaverDesk::Impl::Key(XKeyEvent& k, bool press) {
     bool control = n == 1 && (static_cast<unsigned char>(bytes[0]) < 0x20 || bytes[0] == 0x7F);
     Event text;
     text.type = EventType::Text;
-    if (TextFromX(typed, control, text.text, sizeof text.text)) input.push_back(text);
+    if (keys::TextFromSymbol(static_cast<uint32_t>(typed), control, text.text, sizeof text.text)) input.push_back(text);
 }
 
 void SaverDesk::Impl::Button(const XButtonEvent& b, bool press) {

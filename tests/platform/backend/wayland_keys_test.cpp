@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/backend/sdl/x11_keys.h"
+#include "platform/backend/key_symbols.h"
 
 namespace plat::wayland {
 namespace {
@@ -36,11 +36,11 @@ TEST(WaylandKeys, EveryKeyHasTheCodeAndTextTheXPathGivesIt) {
         ASSERT_NE(k.state, nullptr) << "no " << layout << " keymap (xkb-data)";
         for (xkb_keycode_t code = 9; code < 256; ++code) {
             const xkb_keysym_t* syms = nullptr;
-            unsigned long first = xkb_keymap_key_get_syms_by_level(k.keymap, code, 0, 0, &syms) > 0 ? syms[0] : 0;
+            uint32_t first = xkb_keymap_key_get_syms_by_level(k.keymap, code, 0, 0, &syms) > 0 ? syms[0] : 0;
             SCOPED_TRACE(std::string(layout) + " key code " + std::to_string(code));
-            EXPECT_EQ(VirtualKeyOf(k.state, code - 8), x11::VirtualKeyFromX(first, code));
+            EXPECT_EQ(VirtualKeyOf(k.state, code - 8), keys::VirtualKeyFromSymbol(first, code));
             char text[32];
-            size_t n = x11::TextFromX(xkb_state_key_get_one_sym(k.state, code), false, text, sizeof text);
+            size_t n = keys::TextFromSymbol(xkb_state_key_get_one_sym(k.state, code), false, text, sizeof text);
             EXPECT_EQ(TextOf(k.state, code - 8), std::string(text, n));
         }
     }

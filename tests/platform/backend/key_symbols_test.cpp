@@ -1,8 +1,8 @@
-// The saver's keys on X: symbols and key codes to the old system's key codes (a letter by
+// The saver's keys as X and Wayland report them: symbols and key codes to the old system's key codes (a letter by
 // what it types, a key that types an accented letter by where it sits, every key something
 // that wakes the saver) and to the text a press types.
 
-#include "platform/backend/sdl/x11_keys.h"
+#include "platform/backend/key_symbols.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
@@ -12,12 +12,12 @@
 
 #include "platform/win16.h"
 
-namespace plat::x11 {
+namespace plat::keys {
 namespace {
 
 constexpr unsigned long kNoSymbol = 0;
 
-TEST(X11Keys, VirtualKeysOfUsAndGermanLayoutsAndUnknownKeys) {
+TEST(KeySymbols, VirtualKeysOfUsAndGermanLayoutsAndUnknownKeys) {
     struct Case {
         unsigned long symbol;
         unsigned keycode;
@@ -55,12 +55,12 @@ TEST(X11Keys, VirtualKeysOfUsAndGermanLayoutsAndUnknownKeys) {
         {XF86XK_Battery, 244, kVkUnknown},
         {XF86XK_AudioMute, 121, kVkUnknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromX(c.symbol, c.keycode), c.want) << std::hex << c.symbol;
+    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSymbol(c.symbol, c.keycode), c.want) << std::hex << c.symbol;
     // Whatever the key, it has a code: every press wakes the saver.
-    for (unsigned keycode = 0; keycode < 256; ++keycode) EXPECT_NE(VirtualKeyFromX(kNoSymbol, keycode), 0);
+    for (unsigned keycode = 0; keycode < 256; ++keycode) EXPECT_NE(VirtualKeyFromSymbol(kNoSymbol, keycode), 0);
 }
 
-TEST(X11Keys, TextOfPrintableKeysOnly) {
+TEST(KeySymbols, TextOfPrintableKeysOnly) {
     struct Case {
         unsigned long symbol;
         bool control;
@@ -83,15 +83,15 @@ TEST(X11Keys, TextOfPrintableKeysOnly) {
     };
     for (const Case& c : cases) {
         char text[32];
-        size_t n = TextFromX(c.symbol, c.control, text, sizeof text);
+        size_t n = TextFromSymbol(c.symbol, c.control, text, sizeof text);
         EXPECT_EQ(std::string(text, n), c.want) << std::hex << c.symbol;
         EXPECT_EQ(text[n], '\0');
     }
     // A character that does not fit whole is left out, never cut.
     char small[2];
-    EXPECT_EQ(TextFromX(XK_adiaeresis, false, small, sizeof small), 0u);
+    EXPECT_EQ(TextFromSymbol(XK_adiaeresis, false, small, sizeof small), 0u);
     EXPECT_EQ(small[0], '\0');
 }
 
 }  // namespace
-}  // namespace plat::x11
+}  // namespace plat::keys
