@@ -31,21 +31,21 @@ set(WAYLAND_PROTOCOL_SOURCES)
 foreach(xml ext-session-lock/ext-session-lock-v1.xml xdg-output/xdg-output-unstable-v1.xml)
   get_filename_component(name ${xml} NAME_WE)
   # A protocol moves from unstable or staging to stable as it matures.
-  unset(spec)
+  unset(protocol_xml)
   foreach(stage stable staging unstable)
-    if(NOT spec AND EXISTS ${WAYLAND_PROTOCOLS_DIR}/${stage}/${xml})
-      set(spec ${WAYLAND_PROTOCOLS_DIR}/${stage}/${xml})
+    if(NOT protocol_xml AND EXISTS ${WAYLAND_PROTOCOLS_DIR}/${stage}/${xml})
+      set(protocol_xml ${WAYLAND_PROTOCOLS_DIR}/${stage}/${xml})
     endif()
   endforeach()
-  if(NOT spec)
+  if(NOT protocol_xml)
     message(FATAL_ERROR "${xml} is not in ${WAYLAND_PROTOCOLS_DIR}: wayland-protocols is too old")
   endif()
   add_custom_command(
     OUTPUT ${WAYLAND_GENERATED}/${name}-client-protocol.h ${WAYLAND_GENERATED}/${name}-protocol.c
     COMMAND ${CMAKE_COMMAND} -E make_directory ${WAYLAND_GENERATED}
-    COMMAND ${WAYLAND_SCANNER_PROGRAM} client-header ${spec} ${WAYLAND_GENERATED}/${name}-client-protocol.h
-    COMMAND ${WAYLAND_SCANNER_PROGRAM} private-code ${spec} ${WAYLAND_GENERATED}/${name}-protocol.c
-    DEPENDS ${spec}
+    COMMAND ${WAYLAND_SCANNER_PROGRAM} client-header ${protocol_xml} ${WAYLAND_GENERATED}/${name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER_PROGRAM} private-code ${protocol_xml} ${WAYLAND_GENERATED}/${name}-protocol.c
+    DEPENDS ${protocol_xml}
     COMMENT "Generating the client code of ${name}")
   list(APPEND WAYLAND_PROTOCOL_SOURCES ${WAYLAND_GENERATED}/${name}-client-protocol.h ${WAYLAND_GENERATED}/${name}-protocol.c)
 endforeach()
