@@ -36,7 +36,10 @@ Display* g_deskDisplay = nullptr;
 XErrorHandler g_previousErrorHandler = nullptr;
 
 int OnError(Display* display, XErrorEvent* e) {
-    if (g_saverWindow && e->resourceid == g_saverWindow && e->error_code == BadWindow)
+    // Whichever connection hears of it first: SDL's drawing into the window reports a
+    // drawable that is gone, the desk's restacking a window that is gone.
+    if (g_saverWindow && e->resourceid == g_saverWindow &&
+        (e->error_code == BadWindow || e->error_code == BadDrawable))
         Die("marivelle: the saver window was destroyed\n");
     if (display == g_deskDisplay) return 0;
     // SDL wakes its own event wait by sending an event to one of its windows over a second

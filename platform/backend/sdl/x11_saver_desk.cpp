@@ -169,13 +169,15 @@ std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
 SaverDesk::~SaverDesk() {
     if (!impl_) return;
     Impl& d = *impl_;
-    WatchSaverWindow(0, nullptr);
+    // The window may be gone by now; what the desk still says of it is not worth a word.
+    WatchSaverWindow(0, d.display);
     XUngrabKeyboard(d.display, CurrentTime);
     XUngrabPointer(d.display, CurrentTime);
     for (const Impl::Cover& c : d.covers)
         if (c.ours && c.window) XDestroyWindow(d.display, c.window);
     if (d.blank) XFreeCursor(d.display, d.blank);
     XCloseDisplay(d.display);
+    WatchSaverWindow(0, nullptr);
 }
 
 void SaverDesk::Take() {
