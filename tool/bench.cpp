@@ -26,6 +26,7 @@
 #include "platform/user/user.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "support/pixel_hash.h"
 #include "tool/options.h"
 #include "tool/tool.h"
 
@@ -88,16 +89,6 @@ void StreamWrite(uint8_t* d, size_t bytes) {
 #else
     std::memset(d, 0x56, bytes);
 #endif
-}
-
-// FNV-1a over the pixels, row by row (rows may be padded).
-uint64_t HashPixels(const plat::Surface& s) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (int y = 0; y < s.Height(); ++y) {
-        const uint32_t* row = s.Row(y);
-        for (int x = 0; x < s.Width(); ++x) h = (h ^ row[x]) * 0x100000001B3ull;
-    }
-    return h;
 }
 
 // The sheets as an SDL program would keep them: one 32-bit sprite per pose, the mask's
@@ -255,7 +246,7 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
     HGDIOBJ old = SelectObject(copy, bitmap);
     BitBlt(copy, 0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H), SaverCanvas.backDC, 0, 0, SRCCOPY);
     const plat::Surface& back = *plat::gdi::SurfaceOfDC(copy);
-    out.hash = HashPixels(back);
+    out.hash = support::HashPixels(back);
     // The peer drew the same picture when every pixel of its back buffer agrees.
     out.peerSame = havePeer;
     for (int y = 0; havePeer && y < H && out.peerSame; ++y) {

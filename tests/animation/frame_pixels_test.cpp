@@ -16,28 +16,12 @@
 #include "platform/core/calendar.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/gdi_internal.h"
+#include "support/pixel_hash.h"
 #include "tests/saver_fixture.h"
 
 namespace {
 
-// FNV-1a over 64-bit words: fast enough to hash every frame of a 4K screen.
-class PixelHash {
-public:
-    void Add(const plat::Surface& s) {
-        for (int y = 0; y < s.Height(); ++y) {
-            const uint32_t* row = s.Row(y);
-            int x = 0;
-            for (; x + 1 < s.Width(); x += 2) Mix(uint64_t{row[x]} | uint64_t{row[x + 1]} << 32);
-            if (x < s.Width()) Mix(row[x]);
-        }
-    }
-    void Add(uint64_t v) { Mix(v); }
-    uint64_t value() const { return h_; }
-
-private:
-    void Mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001B3ull; }
-    uint64_t h_ = 0xCBF29CE484222325ull;
-};
+using support::PixelHash;
 
 struct FrameCase {
     int width, height;
@@ -78,9 +62,7 @@ uint64_t FileHash(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001B3ull;
-    return h;
+    return support::HashBytes(bytes.data(), bytes.size());
 }
 
 std::string FreeTypeVersion() {
