@@ -3,6 +3,7 @@
 
 #include "config/configure.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
 #include "tests/saver_fixture.h"
 
 namespace {
@@ -21,18 +22,26 @@ protected:
 };
 
 // The first run ends with the dialog's swatch brush held (it never saw WM_DESTROY). After
-// the next boot, the same handle number belongs to another object; painting the swatch must
-// not delete it.
+// the next boot its handle number is free, and the new run's objects take it sooner or
+// later (which of them does depends on the table's history, so the test makes new brushes
+// until one has it). Painting the swatch then must make a brush of its own and leave that
+// object alone.
 TEST_F(ProcessState, ASecondBootForgetsTheLastRunsSwatchBrush) {
-    HBRUSH first = PaintSwatch();
-    ASSERT_NE(first, 0);
+    const HBRUSH stale = PaintSwatch();
+    ASSERT_NE(stale, 0);
     Boot(640, 480);
-    HBRUSH other = CreateSolidBrush(RGB(1, 2, 3));
-    ASSERT_EQ(other, first) << "the fixture relies on the new GDI handing out the same number";
+    const COLORREF otherColor = RGB(1, 2, 3);
+    HBRUSH other = 0;
+    for (int i = 0; i < 16000 && other != stale; ++i) other = CreateSolidBrush(otherColor);
+    ASSERT_EQ(other, stale) << "no new object took the first run's brush handle";
     size_t objects = plat::gdi::LiveObjectCount();
     HBRUSH swatch = PaintSwatch();
-    EXPECT_NE(swatch, other);
-    EXPECT_EQ(plat::gdi::LiveObjectCount(), objects + 1) << "the other object was deleted as a stale swatch brush";
+    EXPECT_NE(swatch, 0);
+    EXPECT_NE(swatch, stale) << "the swatch reuses the first run's handle";
+    const auto* brush = plat::gdi::ObjectAs<plat::gdi::BrushObject>(other);
+    ASSERT_NE(brush, nullptr) << "the object with the first run's handle was deleted as a stale swatch brush";
+    EXPECT_EQ(brush->color, otherColor);
+    EXPECT_EQ(plat::gdi::LiveObjectCount(), objects + 1);
 }
 
 }  // namespace
