@@ -117,18 +117,24 @@ void DirtyRectMerge(DIRTYRECTLIST* list) {
     bool merged;
     do {
         merged = false;
-        for (NPDIRTYRECT a = list->head; a && !merged; a = Node(a)->next) {
-            for (NPDIRTYRECT b = Node(a)->next; b; b = Node(b)->next) {
+        // Each node's address is looked up once per visit: the scan restarts after every
+        // merge, and with 50 rows it tests thousands of pairs a frame.
+        for (NPDIRTYRECT a = list->head; a && !merged;) {
+            DIRTYRECT* na = Node(a);
+            for (NPDIRTYRECT b = na->next; b;) {
+                DIRTYRECT* nb = Node(b);
                 RECT common;
-                if (IntersectRect(&common, &Node(a)->rect, &Node(b)->rect)) {
+                if (IntersectRect(&common, &na->rect, &nb->rect)) {
                     RECT both;
-                    UnionRect(&both, &Node(a)->rect, &Node(b)->rect);
-                    Node(a)->rect = both;
-                    DirtyRectRemove(list, Node(b));
+                    UnionRect(&both, &na->rect, &nb->rect);
+                    na->rect = both;
+                    DirtyRectRemove(list, nb);
                     merged = true;
                     break;
                 }
+                b = nb->next;
             }
+            a = na->next;
         }
     } while (merged);
 }
