@@ -736,6 +736,14 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCS
 int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                 int16_t size, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Why the latest profile read of this thread could not read its file, 0 when it could (a
+// missing file or key included). A read that fails still gives the caller's default, so a
+// caller to whom a default is not a safe answer asks here.
+DWORD GetLastError(void);
+void SetLastError(DWORD error);
+#define ERROR_SUCCESS 0
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_READ_FAULT 30
 
 // ---------------------------------------------------------------------------------------
 // USER

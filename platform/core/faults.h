@@ -25,8 +25,9 @@ enum class Fault : uint8_t {
     DialogBox,
     WinHelp,
     ProfileWrite,  // a write that fails as a full disk would, leaving the file as it was
+    ProfileRead,   // a read that runs out of memory for the file's text
 };
-constexpr int kFaultKinds = static_cast<int>(Fault::ProfileWrite) + 1;
+constexpr int kFaultKinds = static_cast<int>(Fault::ProfileRead) + 1;
 
 // Fail the next `count` calls of this kind after `skip` successful ones (count < 0: forever).
 void InjectFault(Fault f, int count = -1, int skip = 0);

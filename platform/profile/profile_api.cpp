@@ -1,10 +1,12 @@
 // The old profile calls: thin wrappers over ProfileFile and the profile store, plus the
-// overrides that tools use. Reads never fail; whatever is missing gives the default.
+// overrides that tools use. Whatever is missing or cannot be read gives the default; a read
+// that could not read its file says so through GetLastError.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,11 +44,29 @@ std::optional<std::string> FindOverride(std::string_view section, std::string_vi
     return std::nullopt;
 }
 
+// The value, or nothing when it is missing; a file that could not be read sets the error.
 std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
     if (!section || !key) return std::nullopt;
     if (std::optional<std::string> forced = FindOverride(section, key)) return forced;
     if (!file) return std::nullopt;
-    return ProfileFile(ReadProfileText(file)).Find(section, key);
+    bool failed = false;
+    std::string text = ReadProfileText(file, &failed);
+    if (failed) SetLastError(ERROR_READ_FAULT);
+    return ProfileFile(std::move(text)).Find(section, key);
+}
+
+// Runs a lookup as the old calls promise it: it cannot throw, and every way it fails is
+// kept for GetLastError.
+std::optional<std::string> SafeLookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+    SetLastError(ERROR_SUCCESS);
+    try {
+        return LookUp(section, key, file);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    } catch (...) {
+        SetLastError(ERROR_READ_FAULT);
+    }
+    return std::nullopt;
 }
 
 // A decimal whole number with an optional leading minus, up to the first other character,
@@ -81,26 +101,20 @@ void ClearOverrides() {
 }  // namespace plat::profile
 
 // Every entry point catches everything: the callers were written for a service that
-// cannot throw, and a failed allocation must read as a missing key or a failed write.
+// cannot throw. A read that fails gives the default and leaves its reason for
+// GetLastError; a write that fails returns FALSE.
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) {
-    try {
-        if (std::optional<std::string> value = plat::profile::LookUp(section, key, file))
-            return plat::profile::ParseProfileInt(*value);
-    } catch (...) {
-    }
+    if (std::optional<std::string> value = plat::profile::SafeLookUp(section, key, file))
+        return plat::profile::ParseProfileInt(*value);
     return static_cast<UINT>(static_cast<uint16_t>(defaultValue));
 }
 
 int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int16_t size,
                                 LPCSTR file) {
+    SetLastError(ERROR_SUCCESS);
     if (!buffer || size <= 0) return 0;
-    std::optional<std::string> value;
-    try {
-        value = plat::profile::LookUp(section, key, file);
-    } catch (...) {
-        value.reset();
-    }
+    std::optional<std::string> value = plat::profile::SafeLookUp(section, key, file);
     const char* text = value ? value->c_str() : (defaultValue ? defaultValue : "");
     size_t length = value ? value->size() : std::strlen(text);
     size_t count = std::min(length, static_cast<size_t>(size - 1));

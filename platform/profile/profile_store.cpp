@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -481,7 +482,18 @@ std::optional<std::string> ProfilePath(std::string_view name) {
     return dir + "/" + std::string(name);
 }
 
-std::string ReadProfileText(std::string_view name) {
+namespace {
+
+// Errors that tell of the moment, not of the file (no memory, no file handles left, a disk
+// that failed): the file may well hold a value, so the read must not pass for "missing".
+bool Passing(int error) {
+    return error == ENOMEM || error == EMFILE || error == ENFILE || error == ENOBUFS || error == EIO;
+}
+
+}  // namespace
+
+std::string ReadProfileText(std::string_view name, bool* failed) {
+    if (failed) *failed = false;
     std::string text;
     if (!IsBareName(name)) return text;
     std::string dir = WindowsDirectory();
@@ -490,12 +502,21 @@ std::string ReadProfileText(std::string_view name) {
     Place place;
     Resolver::Result found = resolver.Find(dir, std::string(name), place);
     if (found == Resolver::Result::Refused) NoteRefusedRead(resolver);
+    if (found == Resolver::Result::Failed && failed) *failed = Passing(resolver.error());
     if (found != Resolver::Result::Found) return text;
+    if (ShouldFail(Fault::ProfileRead)) throw std::bad_alloc();
     // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
     UniqueFd file(::openat(place.dir.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!file) return text;
+    if (!file) {
+        if (failed) *failed = Passing(errno);
+        return text;
+    }
+    errno = 0;
     ReadResult result = ReadOpen(file.get(), text, nullptr);
-    if (result != ReadResult::Ok && result != ReadResult::TooLarge) text.clear();
+    if (result != ReadResult::Ok && result != ReadResult::TooLarge) {
+        if (failed) *failed = Passing(errno);
+        text.clear();
+    }
     return text;
 }
 

@@ -22,8 +22,10 @@ std::optional<std::string> ProfilePath(std::string_view name);
 
 // The text of the bare profile name, at most kMaxProfileBytes of it; empty when it is
 // missing, unreadable, not a regular file, or a symbolic link that may not be followed
-// (which is told once on standard error).
-std::string ReadProfileText(std::string_view name);
+// (which is told once on standard error). `failed`, when given, tells the empty text of a
+// file that could not be read for want of memory, file handles or a working disk, which
+// may hold values after all. Running out of memory throws std::bad_alloc.
+std::string ReadProfileText(std::string_view name, bool* failed = nullptr);
 
 // Runs `edit` on the file's current text while holding the file's lock, and replaces the
 // file with the result through a synced temporary file and a rename. False, with the old

@@ -1,10 +1,14 @@
 // Reading profile files: whatever state a file is in, a read answers with a value or with
-// the caller's default, and never fails or hangs.
+// the caller's default, and never throws or hangs; one that could not read the file says so.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
+#include "platform/core/faults.h"
 #include "tests/platform/profile/profile_fixture.h"
 
 namespace profile_test {
@@ -159,6 +163,77 @@ TEST_F(ProfileRead, OverridesComeBeforeTheFile) {
 
     plat::profile::ClearOverrides();
     EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Marivelle", "Trelvos", 1, "control.ini"), 1u);
+}
+
+// Until the scope ends, every new file handle is refused (EMFILE).
+class NoFreeFileHandles {
+public:
+    NoFreeFileHandles() {
+        ::getrlimit(RLIMIT_NOFILE, &old_);
+        int lowest = ::dup(0);
+        ::close(lowest);
+        rlimit none = old_;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFreeFileHandles() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+    NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+    NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+TEST_F(ProfileRead, AReadThatCannotReadTheFileGivesTheDefaultAndSaysWhy) {
+    PutFile("[S]\nk=7\n");
+    const struct {
+        const char* name;
+        std::function<void()> before;  // sets the trouble up; undone by `after`
+        const char* key;
+        DWORD error;
+    } cases[] = {
+        {"a value", [] {}, "k", ERROR_SUCCESS},
+        {"a missing key", [] {}, "other", ERROR_SUCCESS},
+        {"no memory for the file", [] { plat::InjectFault(plat::Fault::ProfileRead, 1); }, "k",
+         ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool value = c.error == ERROR_SUCCESS && std::strcmp(c.key, "k") == 0;
+        for (bool asString : {true, false}) {
+            SetLastError(12345);
+            c.before();
+            if (asString)
+                EXPECT_EQ(Get("S", c.key), value ? "7" : "<default>");
+            else
+                EXPECT_EQ(GetPrivateProfileInt("S", c.key, 3, "control.ini"), value ? 7u : 3u);
+            EXPECT_EQ(GetLastError(), c.error);
+            plat::ClearFaults();
+        }
+    }
+    // Out of file handles, which says nothing of the file either.
+    for (bool asString : {true, false}) {
+        UINT number = 0;
+        std::string text;
+        DWORD error = 0;
+        {
+            NoFreeFileHandles full;
+            if (asString)
+                text = Get("S", "k");
+            else
+                number = GetPrivateProfileInt("S", "k", 3, "control.ini");
+            error = GetLastError();
+        }
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_READ_FAULT));
+        if (asString)
+            EXPECT_EQ(text, "<default>");
+        else
+            EXPECT_EQ(number, 3u);
+    }
+    // A missing file is no failure, and a read that works clears the error of the one before.
+    std::filesystem::remove(FilePath());
+    EXPECT_EQ(Get("S", "k"), "<default>");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 }  // namespace
