@@ -60,6 +60,13 @@ BOOL Initialise(HWND dlg) {
     for (HWND field : {OldField, NewField, RetypeField}) PostMessage(field, EM_LIMITTEXT, 20, 0);
     GetPrivateProfileString(SaverTexts.sharedSection, SaverTexts.passwordKey, "", StoredPassword, sizeof StoredPassword,
                             SaverTexts.profileFile);
+    // A stored password that could not be read would pass for none, and a new one could be
+    // set without the old: the dialog ends as if cancelled.
+    if (GetLastError() != ERROR_SUCCESS) {
+        Wipe(StoredPassword, sizeof StoredPassword);
+        EndDialog(dlg, 0);
+        return 0;
+    }
     if (StoredPassword[0]) {
         EnableNewFields(FALSE);
         SetFocus(OldField);

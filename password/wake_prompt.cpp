@@ -44,8 +44,11 @@ BOOL CheckPassword(HWND dlg) {
     GetDlgItemText(dlg, kPasswordField, typed, sizeof typed);
     GetPrivateProfileString(SaverTexts.sharedSection, SaverTexts.passwordKey, "", stored, sizeof stored,
                             SaverTexts.profileFile);
+    // A stored password that could not be read is not the empty one: nothing typed matches
+    // it, and the next prompt reads it afresh.
+    bool readable = GetLastError() == ERROR_SUCCESS;
     ScramblePassword(typed);
-    bool match = lstrcmpi(typed, stored) == 0;
+    bool match = readable && lstrcmpi(typed, stored) == 0;
     Wipe(typed, sizeof typed);
     Wipe(stored, sizeof stored);
     if (match) {
@@ -68,7 +71,9 @@ BOOL CheckPassword(HWND dlg) {
 
 WORD VerifyPasswordOnWake(HWND saverWindow) {
     HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
-    if (GetPrivateProfileInt(SaverTexts.sectionName, SaverTexts.passwordFlagKey, 0, SaverTexts.profileFile) == 0) return 1;
+    UINT protect = GetPrivateProfileInt(SaverTexts.sectionName, SaverTexts.passwordFlagKey, 0, SaverTexts.profileFile);
+    // A flag that could not be read may be on, so the prompt asks.
+    if (protect == 0 && GetLastError() == ERROR_SUCCESS) return 1;
     FARPROC prompt = MakeProcInstance(reinterpret_cast<FARPROC>(DLGGETPASSWORD), instance);
     if (!prompt) return 0;
     int16_t result = DialogBox(instance, MAKEINTRESOURCE(2001), saverWindow, reinterpret_cast<DLGPROC>(prompt));

@@ -113,4 +113,20 @@ TEST_F(ChangePassword, AfterTheRefusalAStorablePasswordIsTakenAndAccentsAreStora
     EXPECT_EQ(Stored(), Scrambled("pass\xE9" "1"));
 }
 
+TEST_F(ChangePassword, AStoredPasswordThatCannotBeReadEndsTheDialogAsCancelled) {
+    // Read as none, it would let a new password be set without the old one.
+    WritePrivateProfileString("ScreenSaver", "Password", Scrambled("old").c_str(), "control.ini");
+    bool stayed = false;  // set only by a step that runs while the dialog is up
+    driver_.Start({[&] {
+        stayed = true;
+        Key(VK_ESCAPE);
+    }});
+    plat::InjectFault(plat::Fault::ProfileRead, 1);
+    EXPECT_EQ(DialogBox(AppInstance, MAKEINTRESOURCE(2000), 0, DLGCHANGEPASSWORD), 0);
+    plat::ClearFaults();
+    driver_.Stop();
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(Stored(), Scrambled("old"));
+}
+
 }  // namespace

@@ -338,4 +338,53 @@ TEST_F(WakePrompt, InputWakesTheSaverThroughThePrompt) {
     EXPECT_FALSE(IsWindow(SaverWindow));
 }
 
+TEST_F(WakePrompt, AProfileThatCannotBeReadNeverOpensTheGateWithoutThePassword) {
+    // The flag is read first, the stored password at OK: the fault's skip picks which fails.
+    const struct {
+        const char* name;
+        bool protect;
+        int skip;
+        const char* typed;
+        WORD gate;
+        bool notice;
+    } cases[] = {
+        {"stored password unreadable, empty typed", true, 1, "", 0, true},
+        {"stored password unreadable, right one typed", true, 1, "secret", 0, true},
+        {"flag unreadable, protected", true, 0, "secret", 1, false},
+        {"flag unreadable, unprotected: the empty password", false, 0, "", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot(640, 480);
+        if (c.protect)
+            Protect("secret");
+        else
+            WriteProfile("[ScreenSaver.Marivelle]\r\nTrelvos=3\r\n");
+        StartSaver();
+        bool prompted = false, noticed = false;
+        plat::InjectFault(plat::Fault::ProfileRead, 1, c.skip);
+        EXPECT_EQ(Gate({[&] {
+                            prompted = GetActiveWindow() != SaverWindow;
+                            Type(c.typed);
+                            Key(VK_RETURN);
+                        },
+                        [&] {
+                            noticed = InvalidNoticeUp != 0;
+                            if (noticed) Key(VK_RETURN);
+                        }}),
+                  c.gate);
+        plat::ClearFaults();
+        EXPECT_TRUE(prompted);
+        EXPECT_EQ(noticed, c.notice);
+        if (c.gate == 0) {
+            // Once the file reads again, the right password opens it.
+            EXPECT_EQ(Gate({[&] {
+                          Type("secret");
+                          Key(VK_RETURN);
+                      }}),
+                      1);
+        }
+    }
+}
+
 }  // namespace
