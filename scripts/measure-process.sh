@@ -1,10 +1,12 @@
 #!/bin/bash
 # The whole process measured: CPU share of one core and peak resident memory (VmHWM) of
 # `marivelle /s` on Xvfb, interleaved round by round with the independent SDL2 peer
-# (marivelle-sdl-peer, built with the benchmarks), which draws the same picture.
+# (marivelle-sdl-peer, built with the benchmarks), which draws the same picture. With
+# --wayland the saver also runs under the session lock of a headless sway of the same size
+# (Debian 13's, in the root the end-to-end tests use; needs root), in the same rounds.
 #
 #   scripts/measure-process.sh BUILD_DIR [--rounds N] [--seconds S] [--sizes "1920x1080 3840x2160"]
-#                                        [--rows "100 default"]
+#                                        [--rows "100 default"] [--wayland]
 #
 # "default" runs with no profile file at all (1 row, 10 ms); a number sets the row count.
 # CPU time is read from the scheduler's per-thread run times (/proc/PID/task/*/schedstat),
@@ -14,9 +16,10 @@ set -euo pipefail
 
 build=${1:?usage: measure-process.sh BUILD_DIR [--rounds N] [--seconds S] [--sizes LIST] [--rows LIST]}
 shift
-rounds=5 seconds=5 sizes="1920x1080 3840x2160" rowsList="100 default"
+rounds=5 seconds=5 sizes="1920x1080 3840x2160" rowsList="100 default" programs="saver peer"
 while [ $# -gt 0 ]; do
     case "$1" in
+        --wayland) programs="saver peer wayland"; shift; continue ;;
         --rounds) rounds=$2 ;;
         --seconds) seconds=$2 ;;
         --sizes) sizes=$2 ;;
@@ -38,6 +41,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+if [[ $programs == *wayland* ]]; then
+    # The end-to-end tests' compositor; their helpers stop it at exit.
+    here=$(cd "$(dirname "$0")" && pwd)
+    . "$here/../tests/e2e/lib.sh"
+    . "$here/../tests/e2e/sway.sh"
+    trap 'cleanup; e2e_cleanup' EXIT
+fi
 
 # Nanoseconds on a CPU so far, all threads of the process.
 cpu_ns() {
@@ -71,6 +81,12 @@ for size in $sizes; do
     Xvfb "$display" -screen 0 "${size}x24" -noreset -nolisten tcp > "$work/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+    if [[ $programs == *wayland* ]]; then
+        SWAY_SIZES=$size sway_start > /dev/null
+        # Only the saver under test is told of the compositor.
+        wlDisplay=$WAYLAND_DISPLAY wlRuntime=$XDG_RUNTIME_DIR
+        unset WAYLAND_DISPLAY XDG_RUNTIME_DIR
+    fi
     for round in $(seq "$rounds"); do
         for rows in $rowsList; do
             windir=$work/windir-$rows
@@ -81,11 +97,13 @@ for size in $sizes; do
                 peerArgs=(--rows "$rows")
             fi
             # Which program goes first alternates, so that neither always follows the other.
-            order="saver peer"
-            [ $((round % 2)) -eq 0 ] && order="peer saver"
+            order=$programs
+            [ $((round % 2)) -eq 0 ] && order=$(echo "$programs" | tr ' ' '\n' | tac | tr '\n' ' ')
             for who in $order; do
                 if [ "$who" = saver ]; then
                     DISPLAY=$display MARIVELLE_WINDIR=$windir "$saver" /s > /dev/null 2>&1 &
+                elif [ "$who" = wayland ]; then
+                    WAYLAND_DISPLAY=$wlDisplay XDG_RUNTIME_DIR=$wlRuntime MARIVELLE_WINDIR=$windir "$saver" /s > /dev/null 2>&1 &
                 else
                     DISPLAY=$display "$peer" "${peerArgs[@]}" > /dev/null 2>&1 &
                 fi
@@ -98,6 +116,10 @@ for size in $sizes; do
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
     xvfb=
+    if [[ $programs == *wayland* ]]; then
+        kill "$SWAY_PID" 2>/dev/null || true
+        wait "$SWAY_PID" 2>/dev/null || true
+    fi
 done
 
 echo "# ranges over $rounds rounds, $seconds s each"

@@ -22,7 +22,8 @@ SWAY_DESKTOP_RGB=FF00FF
 SWAY_BORDER_RGB=285577
 
 # sway_start: starts sway with outputs HEADLESS-1 (640x480 at 0,0) and HEADLESS-2 (800x600 at
-# 640,0) and points WAYLAND_DISPLAY and XDG_RUNTIME_DIR at it. A binding Alt+x would write the
+# 640,0) and points WAYLAND_DISPLAY and XDG_RUNTIME_DIR at it; SWAY_SIZES="WxH..." gives other
+# outputs instead, side by side from the left. A binding Alt+x would write the
 # file "$SWAY_HOSTRUN/bound"; Alt+2 switches to workspace 2. Skipped without root. With
 # SWAY_XWAYLAND=enable it runs XWayland too, its display left in SWAY_X_DISPLAY.
 sway_start() {
@@ -36,9 +37,13 @@ sway_start() {
     SWAY_RUN=${SWAY_HOSTRUN#"$SWAY_ROOT"}
     chown "$SWAY_UID:$SWAY_UID" "$SWAY_HOSTRUN"
     chmod 700 "$SWAY_HOSTRUN"
-    cat >"$SWAY_HOSTRUN/config" <<CONF
-output HEADLESS-1 resolution 640x480 position 0 0 bg #$SWAY_DESKTOP_RGB solid_color
-output HEADLESS-2 resolution 800x600 position 640 0 bg #$SWAY_DESKTOP_RGB solid_color
+    local sizes=(${SWAY_SIZES:-640x480 800x600}) n=0 left=0 size
+    for size in "${sizes[@]}"; do
+        n=$((n + 1))
+        echo "output HEADLESS-$n resolution $size position $left 0 bg #$SWAY_DESKTOP_RGB solid_color"
+        left=$((left + ${size%x*}))
+    done >"$SWAY_HOSTRUN/config"
+    cat >>"$SWAY_HOSTRUN/config" <<CONF
 bindsym Mod1+x exec touch $SWAY_RUN/bound
 bindsym Mod1+2 workspace number 2
 xwayland ${SWAY_XWAYLAND:-disable}
@@ -60,10 +65,12 @@ CONF
         sleep 0.05
         i=$((i + 1))
     done
-    sway_msg create_output >/dev/null || e2e_fail "sway could not add a second output"
+    for ((i = 1; i < ${#sizes[@]}; i++)); do
+        sway_msg create_output >/dev/null || e2e_fail "sway could not add output $((i + 1))"
+    done
     i=0
-    until [ "$(sway_outputs | wc -l)" = 2 ]; do
-        [ $i -lt 100 ] || e2e_fail "the second output did not appear"
+    until [ "$(sway_outputs | wc -l)" = ${#sizes[@]} ]; do
+        [ $i -lt 100 ] || e2e_fail "the outputs did not all appear"
         sleep 0.05
         i=$((i + 1))
     done
