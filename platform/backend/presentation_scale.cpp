@@ -21,9 +21,13 @@ int ScaleFrom(const char* text) {
 
 }  // namespace
 
-int PresentationScale(int xftDpi) {
+int RequestedPresentationScale() {
     if (int s = ScaleFrom(std::getenv("MARIVELLE_SCALE"))) return s;
-    if (int s = ScaleFrom(std::getenv("GDK_SCALE"))) return s;
+    return ScaleFrom(std::getenv("GDK_SCALE"));
+}
+
+int PresentationScale(int xftDpi) {
+    if (int s = RequestedPresentationScale()) return s;
     return std::clamp(xftDpi / 96, 1, kMaxPresentationScale);
 }
 

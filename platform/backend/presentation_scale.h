@@ -15,6 +15,8 @@ constexpr int kMaxPresentationScale = 8;
 // MARIVELLE_SCALE, else GDK_SCALE (whole numbers from 1 up), else the desktop's font
 // resolution `xftDpi` (0: unknown) over 96, rounded down; at least 1.
 int PresentationScale(int xftDpi);
+// The scale the environment asks for (MARIVELLE_SCALE, else GDK_SCALE); 0 when neither does.
+int RequestedPresentationScale();
 
 // The largest scale from 1 to `asked` at which a window of `width` x `height` platform
 // pixels fits `area` (display pixels); 1 when none does.

@@ -48,6 +48,9 @@ struct Output {
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     std::vector<IRect> damage;  // screen coordinates, not yet committed
     IRect rect;                 // its part of the screen
+    // How many of its pixels, across and down, show one pixel of the screen: the scale the
+    // environment asks for, else the output's own.
+    int factor = 1;
 
     ~Output() {
         if (frame) wl_callback_destroy(frame);
@@ -222,6 +225,7 @@ std::unique_ptr<WaylandBackend> WaylandBackend::Open(Refusal& why, std::string& 
         return nullptr;
     }
     why = Refusal::None;
+    b->askedScale_ = RequestedPresentationScale();
     b->Layout();
     return b;
 }
@@ -267,14 +271,32 @@ void WaylandBackend::Fail(const char* why) {
     std::_Exit(1);
 }
 
+namespace {
+
+int FloorDiv(int64_t a, int b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+
+}  // namespace
+
+IRect WaylandBackend::PlatformRect(wayland::Output& o, bool configured) const {
+    // The compositor's layout is in logical pixels, an output's buffer in `scale` times as
+    // many; the screen's pixels are `factor` of the buffer's.
+    o.factor = askedScale_ ? askedScale_ : std::max(o.scale, 1);
+    const int k = std::max(o.scale, 1), f = o.factor;
+    const int w = configured ? o.surfaceWidth : o.width, h = configured ? o.surfaceHeight : o.height;
+    const int left = FloorDiv(int64_t{o.x} * k, f), top = FloorDiv(int64_t{o.y} * k, f);
+    return {left, top, left + FloorDiv(int64_t{w} * k, f), top + FloorDiv(int64_t{h} * k, f)};
+}
+
 void WaylandBackend::Layout() {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const auto& o : outputs_) {
         if (!o->done || o->width <= 0 || o->height <= 0) continue;
-        left = std::min(left, o->x);
-        top = std::min(top, o->y);
-        right = std::max(right, o->x + o->width);
-        bottom = std::max(bottom, o->y + o->height);
+        const IRect r = PlatformRect(*o, false);
+        if (r.Empty()) continue;
+        left = std::min(left, r.left);
+        top = std::min(top, r.top);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
     }
     if (left == INT_MAX) left = top = 0, right = bottom = 1;
     const int oldWidth = screen_.Width(), oldHeight = screen_.Height();
@@ -296,8 +318,7 @@ void WaylandBackend::Layout() {
 }
 
 void WaylandBackend::Place(Output& o) {
-    int w = o.configured ? o.surfaceWidth : o.width, h = o.configured ? o.surfaceHeight : o.height;
-    IRect r{o.x - originX_, o.y - originY_, o.x - originX_ + w, o.y - originY_ + h};
+    const IRect r = PlatformRect(o, o.configured).Offset(-originX_, -originY_);
     if (r.left == o.rect.left && r.top == o.rect.top && r.right == o.rect.right && r.bottom == o.rect.bottom) return;
     o.rect = r;
     for (auto& buf : o.buffers) buf->AddStale(o.rect);
@@ -358,7 +379,7 @@ void WaylandBackend::Present(const IRect* rects, int count) {
 
 void WaylandBackend::Draw(Output& o) {
     if (!o.configured || o.frame || o.damage.empty()) return;
-    const int scale = std::max(o.scale, 1);
+    const int scale = std::max(o.scale, 1), factor = o.factor;
     const int bw = o.surfaceWidth * scale, bh = o.surfaceHeight * scale;
     std::erase_if(o.buffers, [&](const auto& buf) { return !buf->busy && (buf->Width() != bw || buf->Height() != bh); });
     ShmBuffer* target = nullptr;
@@ -379,14 +400,14 @@ void WaylandBackend::Draw(Output& o) {
     for (const IRect& s : target->stale) {
         IRect r = s.Intersect(visible);
         if (r.Empty() || !part) continue;
-        PresentScaled(*part, r.Offset(-o.rect.left, -o.rect.top), scale, target->Pixels(), target->Pitch());
+        PresentScaled(*part, r.Offset(-o.rect.left, -o.rect.top), factor, target->Pixels(), target->Pitch());
     }
     target->stale.clear();
     wl_surface_set_buffer_scale(o.surface, scale);
     wl_surface_attach(o.surface, target->Handle(), 0, 0);
     for (const IRect& d : o.damage) {
         IRect r = d.Offset(-o.rect.left, -o.rect.top);
-        wl_surface_damage_buffer(o.surface, r.left * scale, r.top * scale, r.Width() * scale, r.Height() * scale);
+        wl_surface_damage_buffer(o.surface, r.left * factor, r.top * factor, r.Width() * factor, r.Height() * factor);
     }
     o.damage.clear();
     o.frame = wl_surface_frame(o.surface);
@@ -465,8 +486,10 @@ void WaylandBackend::GetPointer(int& x, int& y) {
 void WaylandBackend::PointerAt(wl_surface* surface, double sx, double sy, bool report) {
     for (const auto& o : outputs_) {
         if (o->surface != surface) continue;
-        pointerX_ = std::clamp(o->rect.left + static_cast<int>(sx), 0, std::max(screen_.Width() - 1, 0));
-        pointerY_ = std::clamp(o->rect.top + static_cast<int>(sy), 0, std::max(screen_.Height() - 1, 0));
+        // Surface coordinates are logical pixels; the screen's are `factor` buffer pixels.
+        const double toScreen = static_cast<double>(std::max(o->scale, 1)) / o->factor;
+        pointerX_ = std::clamp(o->rect.left + static_cast<int>(sx * toScreen), 0, std::max(screen_.Width() - 1, 0));
+        pointerY_ = std::clamp(o->rect.top + static_cast<int>(sy * toScreen), 0, std::max(screen_.Height() - 1, 0));
         pointerKnown_ = true;
         if (!report) return;
         Event e;

@@ -76,6 +76,9 @@ private:
     void Layout();
     // Where an output's part of the screen is, from its place in the layout.
     void Place(wayland::Output& o);
+    // An output's part of the screen before the layout's origin is taken off, as its mode
+    // (or, once `configured`, its lock surface) and the scale make it; sets its factor.
+    IRect PlatformRect(wayland::Output& o, bool configured) const;
     void OutputChanged(wayland::Output& o, bool first);
     void AddLockSurface(wayland::Output& o);
     void DropOutput(uint32_t name);
@@ -105,7 +108,8 @@ private:
     std::vector<std::unique_ptr<wayland::Output>> outputs_;
     std::vector<std::unique_ptr<wayland::Seat>> seats_;
     Surface screen_;
-    int originX_ = 0, originY_ = 0;  // the layout's top-left corner, in compositor coordinates
+    int originX_ = 0, originY_ = 0;  // the layout's top-left corner, in screen pixels
+    int askedScale_ = 0;             // the environment's scale (0: each output's own)
     std::deque<Event> events_;
     // The pointer, in screen coordinates; unknown until the compositor first says.
     bool pointerKnown_ = false;

@@ -25,11 +25,12 @@ TEST(PresentationScale, OwnSettingThenToolkitsThenFontResolution) {
         const char* gdk;
         int dpi;
         int want;
+        int asked;  // what the environment alone asks for (0: nothing)
     } cases[] = {
-        {"2", "3", 288, 2},       {nullptr, "3", 96, 3},      {nullptr, nullptr, 192, 2},
-        {nullptr, nullptr, 191, 1}, {nullptr, nullptr, 0, 1},   {nullptr, nullptr, 5000, kMaxPresentationScale},
-        {"0", "2", 96, 2},        {"-1", nullptr, 192, 2},    {"2x", nullptr, 96, 1},
-        {"9", nullptr, 96, 1},    {"", "", 288, 3},           {"1", nullptr, 192, 1},
+        {"2", "3", 288, 2, 2},          {nullptr, "3", 96, 3, 3},       {nullptr, nullptr, 192, 2, 0},
+        {nullptr, nullptr, 191, 1, 0},  {nullptr, nullptr, 0, 1, 0},    {nullptr, nullptr, 5000, kMaxPresentationScale, 0},
+        {"0", "2", 96, 2, 2},           {"-1", nullptr, 192, 2, 0},     {"2x", nullptr, 96, 1, 0},
+        {"9", nullptr, 96, 1, 0},       {"", "", 288, 3, 0},            {"1", nullptr, 192, 1, 1},
     };
     for (const Case& c : cases) {
         SetOrUnset("MARIVELLE_SCALE", c.own);
@@ -37,6 +38,8 @@ TEST(PresentationScale, OwnSettingThenToolkitsThenFontResolution) {
         EXPECT_EQ(PresentationScale(c.dpi), c.want)
             << "MARIVELLE_SCALE=" << (c.own ? c.own : "(unset)") << " GDK_SCALE=" << (c.gdk ? c.gdk : "(unset)")
             << " dpi=" << c.dpi;
+        EXPECT_EQ(RequestedPresentationScale(), c.asked)
+            << "MARIVELLE_SCALE=" << (c.own ? c.own : "(unset)") << " GDK_SCALE=" << (c.gdk ? c.gdk : "(unset)");
     }
     unsetenv("MARIVELLE_SCALE");
     unsetenv("GDK_SCALE");
