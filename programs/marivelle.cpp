@@ -27,8 +27,8 @@ namespace {
 const char kHelp[] =
     "usage: marivelle /s | /c | [OTHER]\n"
     "\n"
-    "  /s, -s, s   run the screen saver full-screen; input ends it, after the password\n"
-    "              when password protection is on\n"
+    "  /s, -s, s   run the screen saver full-screen; input ends it, after the\n"
+    "              password when password protection is on\n"
     "  /c, -c, c   open the settings, owned by the window that is active\n"
     "  OTHER       an empty command line or any other text: open the settings\n"
     "              without an owner\n"
@@ -36,15 +36,16 @@ const char kHelp[] =
     "  --version   print the version\n"
     "\n"
     "Switches are compared whole, letter case ignored. The settings live in\n"
-    "$MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini, else\n"
-    "~/.config/marivelle/control.ini. marivelle-xscreensaver draws the animation as a\n"
-    "display mode of xscreensaver.\n"
+    "$MARIVELLE_WINDIR/control.ini, else $XDG_CONFIG_HOME/marivelle/control.ini,\n"
+    "else ~/.config/marivelle/control.ini. marivelle-xscreensaver draws the\n"
+    "animation as a display mode of xscreensaver.\n"
     "\n"
-    "Exit status: 0 when the saver ran and was ended, when another saver runs for this\n"
-    "user on this display, or when no display is available (one line on standard error\n"
-    "says so); 1 after the settings, when the X display is lost, and when a display is\n"
-    "there but cannot be used for too few file descriptors or too little memory (one\n"
-    "line on standard error says why). SIGTERM and SIGINT end the saver at once.\n";
+    "Exit status: 0 when the saver ran and was ended, when another saver runs for\n"
+    "this user on this display, or when no display is available (one line on\n"
+    "standard error says so); 1 after the settings, when the X display is lost,\n"
+    "and when a display is there but cannot be used for too few file descriptors\n"
+    "or too little memory (one line on standard error says why). SIGTERM and\n"
+    "SIGINT end the saver at once.\n";
 
 // The switches that select saver mode, compared whole and without regard to letter case, as
 // the module's entry point compares them.
