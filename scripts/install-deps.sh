@@ -34,7 +34,7 @@ PACKAGES=(
     desktop-file-utils libxml2-utils groff-base # checks of the packaged files
     debootstrap                                 # CI's bare root of the other Debian release
     libwayland-dev wayland-protocols            # the session lock on Wayland, its protocol files
-    libxkbcommon-dev                            # Wayland keyboards and their keymaps; X key symbols as text
+    libxkbcommon-dev                            # Wayland keymaps; key symbols as text; dead keys, Compose
     python3 weston                              # the compositor's JSON; a compositor with no lock
 )
 

@@ -18,8 +18,9 @@
 #include <deque>
 #include <vector>
 
-#include "platform/backend/sdl/x11_desk.h"
+#include "platform/backend/key_compose.h"
 #include "platform/backend/key_symbols.h"
+#include "platform/backend/sdl/x11_desk.h"
 #include "platform/win16.h"
 
 namespace plat::x11 {
@@ -85,6 +86,7 @@ struct SaverDesk::Impl {
     bool grabReported = false;
     bool screenChanged = false;
     int shapeEvent = -1;  // the SHAPE extension's first event, when the server has it
+    keys::Composer composer;  // dead keys and the Compose key, which XLookupString leaves out
 
     Cover* CoverOf(Window w) {
         for (Cover& c : covers)
@@ -274,6 +276,13 @@ void SaverDesk::Impl::Key(XKeyEvent& k, bool press) {
     bool control = n == 1 && (static_cast<unsigned char>(bytes[0]) < 0x20 || bytes[0] == 0x7F);
     Event text;
     text.type = EventType::Text;
+    // A key held with Ctrl is a command, never part of a sequence.
+    switch (control ? keys::Composer::Result::Pass
+                    : composer.Feed(static_cast<uint32_t>(typed), text.text, sizeof text.text)) {
+    case keys::Composer::Result::Held: return;
+    case keys::Composer::Result::Composed: input.push_back(text); return;
+    case keys::Composer::Result::Pass: break;
+    }
     if (keys::TextFromSymbol(static_cast<uint32_t>(typed), control, text.text, sizeof text.text)) input.push_back(text);
 }
 
