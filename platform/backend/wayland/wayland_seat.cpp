@@ -176,7 +176,13 @@ void Seat::KeyDown(uint32_t key, bool repeat) {
     e.mods = state_ ? ModifiersOf(state_) : 0;
     owner_.Queue(e);
     if (state_) {
-        std::string text = TextOf(state_, key);
+        // A key held with Ctrl is a command, never part of a sequence.
+        char composed[sizeof Event::text];
+        keys::Composer::Result r = keys::Composer::Result::Pass;
+        if (!(e.mods & kModCtrl)) r = composer_.Feed(xkb_state_key_get_one_sym(state_, key + 8), composed, sizeof composed);
+        std::string text;
+        if (r == keys::Composer::Result::Pass) text = TextOf(state_, key);
+        if (r == keys::Composer::Result::Composed) text = composed;
         if (!text.empty()) {
             Event t;
             t.type = EventType::Text;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/backend/key_compose.h"
+
 struct wl_seat;
 struct wl_keyboard;
 struct wl_pointer;
@@ -52,6 +54,7 @@ private:
     xkb_state* state_ = nullptr;
     // Keys held when the keyboard came to the lock: they count once let go and pressed again.
     std::vector<uint32_t> held_;
+    keys::Composer composer_;  // dead keys and the Compose key
     int32_t repeatRate_ = 25, repeatDelay_ = 600;
     uint32_t repeatKey_ = 0;
     uint64_t repeatDue_ = UINT64_MAX;
