@@ -1,15 +1,23 @@
 // Every frame the saver shows, pinned by hash: the screen at each present, then the back
-// buffer and the scratch surface as the drawing calls left them. The hashes were taken from
-// the straightforward drawing code; a faster platform must show the same pixels.
+// buffer and the scratch surface as the drawing calls left them, one hash each, kept in
+// frame_hashes.txt beside this file. The hashes were taken from the straightforward drawing
+// code; a faster platform must show the same pixels. A failure writes the first picture that
+// differs (and the frame before it) as PNG files.
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "password/scrambler.h"
 #include "platform/backend/headless/image_io.h"
@@ -21,42 +29,82 @@
 
 namespace {
 
-using support::PixelHash;
-
 struct FrameCase {
     int width, height;
     int rows;
     int ticks;  // animation ticks before the end (or before the wake-up input)
     DWORD clock;
     bool prompt;  // protection on: wake it, type a wrong password, dismiss the notice
+};
+
+// One picture of a case: "frame1", "frame2", ... for the screen at each present, then
+// "back" and "scratch".
+struct Picture {
+    std::string name;
     uint64_t hash;
+    bool operator==(const Picture&) const = default;
 };
 
-// The frames with the prompt hold text, whose pixels FreeType draws from the installed face
-// files; another FreeType or other face files draw other (equally right) pixels. So their
-// hashes are kept per FreeType version and face files, each exact where it was taken.
-struct TextRendering {
-    const char* freetype;  // FreeType's version
-    uint64_t faces;        // FNV-1a of the dialog face's and the system face's files
-    struct Pin {
-        const char* name;  // the case's test name
-        uint64_t hash;
-    } pins[3];
-};
+// Set in the environment, the cases pin what they show instead of comparing it.
+bool Pinning() {
+    const char* v = std::getenv("MARIVELLE_PIN_FRAMES");
+    return v && *v && std::string(v) != "0";
+}
 
-const TextRendering kTextRenderings[] = {
-    // Debian 12: FreeType 2.12.1, fonts-liberation2 2.1.5-1
-    {"2.12.1", 0xb96bd496652809d3ull,
-     {{"640x480_rows100_ticks3_prompt", 0xf6e0ca92a425c746ull},
-      {"1920x1080_rows20_ticks3_prompt", 0x9425bdc2e0e805d7ull},
-      {"1920x1080_rows100_ticks2_prompt", 0x38d74beb99267475ull}}},
-    // Debian 13: FreeType 2.13.3, fonts-liberation 2.1.5-3 (one pixel of the bold caption
-    // differs from Debian 12's)
-    {"2.13.3", 0x8e0c8e2b4932c29dull,
-     {{"640x480_rows100_ticks3_prompt", 0x8f9fc0f694d4c227ull},
-      {"1920x1080_rows20_ticks3_prompt", 0xdd59123f489e8f66ull},
-      {"1920x1080_rows100_ticks2_prompt", 0x0d51ebb251eec2d8ull}}},
-};
+// The pins: one line "<key> <picture> <hex hash>" per picture, in the order shown; '#' starts
+// a comment. The key is the case's name, with the text rendering for the cases with text.
+std::vector<Picture> LoadPins(const std::string& key) {
+    std::vector<Picture> pins;
+    std::ifstream in(MARIVELLE_FRAME_HASHES);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string k, name, hex;
+        if (!(fields >> k >> name >> hex) || k[0] == '#' || k != key) continue;
+        pins.push_back({name, std::stoull(hex, nullptr, 16)});
+    }
+    return pins;
+}
+
+// Replaces the key's lines with `pictures` where they stood (a new key goes to the end),
+// keeping every other line; locked, as ctest runs the cases side by side.
+bool StorePins(const std::string& key, const std::vector<Picture>& pictures) {
+    int fd = open(MARIVELLE_FRAME_HASHES, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(MARIVELLE_FRAME_HASHES);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::vector<std::string> mine;
+    for (const Picture& p : pictures) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(p.hash));
+        mine.push_back(key + " " + p.name + " " + hex);
+    }
+    std::vector<std::string> out;
+    bool placed = false;
+    for (const std::string& line : lines) {
+        if (line.compare(0, key.size() + 1, key + " ") != 0) {
+            out.push_back(line);
+        } else if (!placed) {
+            out.insert(out.end(), mine.begin(), mine.end());
+            placed = true;
+        }
+    }
+    if (!placed) out.insert(out.end(), mine.begin(), mine.end());
+    bool ok;
+    {
+        std::ofstream file(MARIVELLE_FRAME_HASHES, std::ios::trunc);
+        for (const std::string& line : out) file << line << '\n';
+        ok = static_cast<bool>(file.flush());
+    }
+    close(fd);
+    return ok;
+}
 
 uint64_t FileHash(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,60 +122,104 @@ std::string FreeTypeVersion() {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
-// The pinned hash of a case with text on this machine's FreeType and faces, or 0 with `why`.
-uint64_t TextPin(const std::string& name, std::string& why) {
+// The frames with the prompt hold text, whose pixels FreeType draws from the installed face
+// files; another FreeType or other face files draw other (equally right) pixels. So their
+// pins are kept per FreeType version and face files, each exact where it was taken: the key
+// "<case>@<FreeType version>/<hash of the two face files>". Empty, with `why`, when no
+// dialog face is installed.
+std::string TextKey(const std::string& name, std::string& why) {
     auto dialog = plat::text::DialogFont();
     auto system = plat::text::SystemFont();
     if (!dialog || !system) {
         why = "no dialog face is installed (scripts/install-deps.sh installs Liberation Sans)";
-        return 0;
+        return "";
     }
-    const std::string freetype = FreeTypeVersion();
     const uint64_t faces = FileHash(dialog->FilePath()) * 31 + FileHash(system->FilePath());
-    for (const TextRendering& r : kTextRenderings)
-        if (freetype == r.freetype && faces == r.faces)
-            for (const TextRendering::Pin& pin : r.pins)
-                if (name == pin.name) return pin.hash;
-    char key[160];
-    std::snprintf(key, sizeof key, "{\"%s\", 0x%016llxull}", freetype.c_str(), static_cast<unsigned long long>(faces));
-    why = "no hash is pinned for text drawn by FreeType " + freetype + " from " + dialog->FilePath() + " and " +
-          system->FilePath() + " (kTextRenderings key " + key + "): look at the frames, then pin them";
-    return 0;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(faces));
+    why = "(text drawn by FreeType " + FreeTypeVersion() + " from " + dialog->FilePath() + " and " +
+          system->FilePath() + ")";
+    return name + "@" + FreeTypeVersion() + "/" + hex;
 }
 
 class FramePixels : public SaverFixture, public ::testing::WithParamInterface<FrameCase> {};
 
 // A copy of a memory DC's pixels, read through BitBlt as any other caller would.
-void HashDC(PixelHash& hash, HDC source, int16_t w, int16_t h) {
+plat::Surface ReadDC(HDC source, int16_t w, int16_t h) {
     HDC copy = CreateCompatibleDC(0);
     HBITMAP bitmap = CreateCompatibleBitmap(copy, w, h);
     HGDIOBJ old = SelectObject(copy, bitmap);
     BitBlt(copy, 0, 0, w, h, source, 0, 0, SRCCOPY);
-    hash.Add(*plat::gdi::SurfaceOfDC(copy));
+    plat::Surface pixels(w, h);
+    pixels.CopyFrom(*plat::gdi::SurfaceOfDC(copy), pixels.Bounds(), 0, 0);
     SelectObject(copy, old);
     DeleteObject(bitmap);
     DeleteDC(copy);
+    return pixels;
 }
 
-// A failed case's last frame and back buffer as PNG files, for a look at what changed; where
-// they went, as a line of the failure message.
-std::string SavePictures(const plat::Surface& lastFrame, HDC back, int16_t w, int16_t h) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string stem = ::testing::TempDir() + "frame_pixels_" + name.substr(name.find('/') + 1);
-    HDC copy = CreateCompatibleDC(0);
-    HBITMAP bitmap = CreateCompatibleBitmap(copy, w, h);
-    HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, w, h, back, 0, 0, SRCCOPY);
-    bool saved = plat::WritePng(lastFrame, stem + "_screen.png") && plat::WritePng(*plat::gdi::SurfaceOfDC(copy), stem + "_back.png");
-    SelectObject(copy, old);
-    DeleteObject(bitmap);
-    DeleteDC(copy);
-    return saved ? "The last frame and the back buffer: " + stem + "_screen.png, " + stem + "_back.png.\n"
-                 : "The pictures could not be written to " + stem + "_*.png.\n";
-}
+// The pictures a case shows, hashed as they come and held against the pins; the first
+// one that differs is written at once, with the frame shown before it, while both exist.
+class Pictures {
+public:
+    Pictures(std::vector<Picture> pins, bool compare) : pins_(std::move(pins)), compare_(compare) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        stem_ = ::testing::TempDir() + "frame_pixels_" + name.substr(name.find('/') + 1) + "_";
+    }
+
+    // `before` is the frame shown before this picture, if there was one.
+    void Add(const std::string& name, const plat::Surface& pixels, const plat::Surface* before) {
+        const Picture p{name, support::HashPixels(pixels)};
+        const size_t i = shown_.size();
+        shown_.push_back(p);
+        if (!compare_ || first_ || (i < pins_.size() && pins_[i] == p)) return;
+        first_ = i + 1;
+        written_ = plat::WritePng(pixels, stem_ + name + ".png");
+        if (before) written_ = written_ && plat::WritePng(*before, stem_ + "before_" + name + ".png");
+        hadBefore_ = before != nullptr;
+    }
+
+    const std::vector<Picture>& Shown() const { return shown_; }
+    bool Differs() const { return shown_ != pins_; }
+
+    // Which picture differs first and where it went, as the failure's message.
+    std::string Report() const {
+        const size_t i = first_ ? first_ - 1 : shown_.size();
+        auto describe = [i](const std::vector<Picture>& list) {
+            if (i >= list.size()) return std::string("nothing");
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(list[i].hash));
+            return list[i].name + " (hash " + hex + ")";
+        };
+        std::string r = "Picture " + std::to_string(i + 1) + " of the " + std::to_string(shown_.size()) + " shown (" +
+                        std::to_string(pins_.size()) + " pinned) is the first that differs: " + describe(shown_) +
+                        " where the pins have " + describe(pins_) + ".\n";
+        if (!first_) return r;
+        if (!written_) return r + "Its picture could not be written to " + stem_ + "*.png.\n";
+        r += "It is " + stem_ + shown_[i].name + ".png";
+        if (hadBefore_) r += "; the frame shown before it, " + stem_ + "before_" + shown_[i].name + ".png";
+        return r + ".\n";
+    }
+
+private:
+    std::vector<Picture> pins_;
+    bool compare_;
+    std::vector<Picture> shown_;
+    size_t first_ = 0;  // 1 + the index of the first picture that differs; 0 while none does
+    bool written_ = false, hadBefore_ = false;
+    std::string stem_;
+};
 
 TEST_P(FramePixels, EveryFrameAsBefore) {
     const FrameCase& c = GetParam();
+    std::string key = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    key = key.substr(key.find('/') + 1);
+    std::string why;
+    if (c.prompt) key = TextKey(key, why);
+    ASSERT_FALSE(key.empty()) << why;
+    const bool pinning = Pinning();
+    Pictures pictures(LoadPins(key), !pinning);
+
     Boot(c.width, c.height);
     plat::SetCalendarClock(c.clock);
     std::string profile = "[ScreenSaver.Marivelle]\r\nTrelvos=" + std::to_string(c.rows) + "\r\n";
@@ -138,7 +230,6 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     }
     WriteProfile(profile);
 
-    PixelHash hash;
     int frames = 0;
     bool promptSeen = false;
     // A real display shows only what is presented: every pixel that changed since the last
@@ -149,7 +240,7 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     backend_->SetPresentHandler([&](plat::HeadlessBackend& b) {
         ++frames;
         if (GetActiveWindow() != SaverWindow) promptSeen = true;
-        hash.Add(b.Screen());
+        pictures.Add("frame" + std::to_string(frames), b.Screen(), frames > 1 ? &shown : nullptr);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
                 if (shown.At(x, y) == b.Screen().At(x, y)) continue;
@@ -176,47 +267,50 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
         EXPECT_TRUE(IsWindow(SaverWindow));
     }
     EXPECT_EQ(unpresented, 0) << "pixels changed without being presented";
-    hash.Add(static_cast<uint64_t>(frames));
-    HashDC(hash, SaverCanvas.backDC, ClientArea.width, ClientArea.height);
-    HashDC(hash, SaverCanvas.scratchDC, kScratchSize, kScratchSize);
     backend_->SetPresentHandler(nullptr);
-    uint64_t want = c.hash;
-    std::string why;
-    if (c.prompt) {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        want = TextPin(name.substr(name.find('/') + 1), why);
-    }
-    if (hash.value() != want)
-        ADD_FAILURE() << std::hex << "the frames hash to 0x" << hash.value() << ", pinned 0x" << want << " " << why
-                      << "\n"
-                      << SavePictures(backend_->Screen(), SaverCanvas.backDC, ClientArea.width, ClientArea.height)
-                      << "If the new pixels are meant, look at the pictures, then pin the new hash in "
-                      << (c.prompt ? "kTextRenderings" : "kCases")
-                      << " in tests/animation/frame_pixels_test.cpp and say why in the commit.";
+    pictures.Add("back", ReadDC(SaverCanvas.backDC, ClientArea.width, ClientArea.height), nullptr);
+    pictures.Add("scratch", ReadDC(SaverCanvas.scratchDC, kScratchSize, kScratchSize), nullptr);
     if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+
+    if (!pictures.Differs()) return;
+    if (pinning) {
+        EXPECT_TRUE(StorePins(key, pictures.Shown())) << "could not write " << MARIVELLE_FRAME_HASHES;
+        std::printf("[  pinned  ] %zu pictures of %s in %s\n", pictures.Shown().size(), key.c_str(),
+                    MARIVELLE_FRAME_HASHES);
+        return;
+    }
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                             std::string(".") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ADD_FAILURE() << "The pictures of " << key << " are not the pinned ones" << (why.empty() ? "" : " ") << why << ".\n"
+                  << pictures.Report()
+                  << "If the new pixels are meant, look at them, then pin them all and review the change:\n"
+                  << "  MARIVELLE_PIN_FRAMES=1 " << std::filesystem::read_symlink("/proc/self/exe").string()
+                  << " --gtest_filter='" << test << "'\n"
+                  << "  git diff " << MARIVELLE_FRAME_HASHES << "\n"
+                  << "and say in the commit why the pixels changed.";
 }
 
 // Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
 // copies, the first frames and later ones, and the prompt and its notice over the saver.
 const FrameCase kCases[] = {
-    // width, height, rows, ticks, clock, prompt, hash (with the prompt: in kTextRenderings)
-    {640, 480, 0, 5, 1000, false, 0xfd6b775f53eddb45ull},
-    {640, 480, 1, 40, 1000, false, 0x3b624cf7d77c0fb1ull},
-    {640, 480, 5, 30, 77, false, 0xd96c4842ba87b497ull},
-    {800, 600, 10, 30, 1000, false, 0xfbd50d56e1112b23ull},
-    {800, 600, 25, 20, 123456, false, 0x17a01c1e2fe35113ull},
-    {800, 600, 50, 20, 1000, false, 0x9eac7051654e2846ull},
-    {800, 600, 51, 20, 1000, false, 0x751983153b9773a5ull},
-    {800, 600, 100, 20, 4000000000u, false, 0x426633feb959c34eull},
-    {1920, 1080, 49, 12, 1000, false, 0xd51dbf0bcde35aceull},
-    {1920, 1080, 50, 12, 99, false, 0xde4fdf3a75689176ull},
-    {1920, 1080, 51, 12, 99, false, 0x749fddeba626dad2ull},
-    {1920, 1080, 100, 12, 1000, false, 0x9ecf9ce7b822db10ull},
-    {3840, 2160, 100, 4, 1000, false, 0x3b4af4d4405cd80eull},
-    {3840, 2160, 30, 4, 5, false, 0xd88bbd75d8dffd50ull},
-    {640, 480, 100, 3, 1000, true, 0},
-    {1920, 1080, 20, 3, 1000, true, 0},
-    {1920, 1080, 100, 2, 31337, true, 0},
+    // width, height, rows, ticks, clock, prompt
+    {640, 480, 0, 5, 1000, false},
+    {640, 480, 1, 40, 1000, false},
+    {640, 480, 5, 30, 77, false},
+    {800, 600, 10, 30, 1000, false},
+    {800, 600, 25, 20, 123456, false},
+    {800, 600, 50, 20, 1000, false},
+    {800, 600, 51, 20, 1000, false},
+    {800, 600, 100, 20, 4000000000u, false},
+    {1920, 1080, 49, 12, 1000, false},
+    {1920, 1080, 50, 12, 99, false},
+    {1920, 1080, 51, 12, 99, false},
+    {1920, 1080, 100, 12, 1000, false},
+    {3840, 2160, 100, 4, 1000, false},
+    {3840, 2160, 30, 4, 5, false},
+    {640, 480, 100, 3, 1000, true},
+    {1920, 1080, 20, 3, 1000, true},
+    {1920, 1080, 100, 2, 31337, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramePixels, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<FrameCase>& param) {
