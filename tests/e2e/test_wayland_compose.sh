@@ -9,7 +9,8 @@ set -u
 
 sway_start
 # Only the system's tables: no Compose file of the machine's user.
-export XCOMPOSEFILE=/nonexistent HOME=$E2E_WORK XDG_CONFIG_HOME=$E2E_WORK
+unset XCOMPOSEFILE
+export HOME=$E2E_WORK XDG_CONFIG_HOME=$E2E_WORK
 e2e_fresh_windir
 e2e_password_profile "pâté" "Trelvos=6"
 work=$E2E_WORK
