@@ -637,14 +637,27 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
     SDL_Event e;
     for (;;) {
         KeepDesk();
-        if (TakePending(out) || TakeDesk(out)) return true;
+        if (TakePending(out)) return true;
         if (desk_) {
-            // Two connections to read: SDL's (drawing, exposure) and the desk's (input).
+            uint64_t now = NowMs();
+            // Two connections to read: SDL's (drawing, exposure) and the desk's (input). When
+            // neither has anything queued or sent, reading them finds nothing but costs a dozen
+            // system calls, so the wait starts at once; SDL is still pumped now and then for
+            // the work it does on its own clock.
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && now < readBothByMs_ && desk_->Quiet()) {
+                if (now >= deadlineMs) return false;
+                if (!desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now) &&
+                    NowMs() >= deadlineMs)
+                    return false;
+                continue;
+            }
+            readBothByMs_ = now + kReadBothEveryMs;
+            if (TakeDesk(out)) return true;
             if (SDL_PollEvent(&e)) {
                 if (Translate(e, out)) return true;
                 continue;
             }
-            uint64_t now = NowMs();
+            now = NowMs();
             if (now >= deadlineMs) return false;
             // Both connections were read just now; a wait that ran out with neither sending
             // anything leaves nothing new to read, and the deadline is what it waited for.

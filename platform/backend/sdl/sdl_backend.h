@@ -125,6 +125,9 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
     bool x11_ = false;
     std::unique_ptr<x11::SaverDesk> desk_;  // the saver window's hold on an X desk
+    // A wait that finds both of the desk's connections quiet skips reading them until then.
+    static constexpr uint64_t kReadBothEveryMs = 100;
+    uint64_t readBothByMs_ = 0;
     uint32_t coverColor_ = 0;               // what the other X screens show (0xRRGGBB)
     std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };

@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
 
@@ -242,6 +243,10 @@ bool QueryPointer(SDL_Window* any, int& x, int& y) {
     int wx = 0, wy = 0;
     unsigned mask = 0;
     return XQueryPointer(w.display, DefaultRootWindow(w.display), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+void FlushPending(Display* display) {
+    if (display->bufptr != display->buffer) XFlush(display);
 }
 
 }  // namespace plat::x11

@@ -66,6 +66,10 @@ Reach ProbeDisplay(int connections, int& error);
 // The desktop's font resolution (the resource Xft.dpi), or 0 when none is set.
 int FontDpi();
 
+// Hands the server what Xlib holds for it, if anything. XFlush reads the connection too,
+// two system calls that find nothing on a quiet one.
+void FlushPending(struct _XDisplay* display);
+
 // The saver window, whose destruction ends the process (one line, exit code 1), and the
 // desk's own connection (x11_saver_desk.h), whose errors never do: a window it puts back
 // may be gone by the time the server reads the request. 0 and null: none.

@@ -441,8 +441,8 @@ bool SaverDesk::Wait(uint64_t ms) {
     Impl& d = *impl_;
     if (!d.input.empty() || XEventsQueued(d.display, QueuedAlready) || XEventsQueued(d.sdlDisplay, QueuedAlready))
         return true;
-    XFlush(d.display);
-    XFlush(d.sdlDisplay);
+    FlushPending(d.display);
+    FlushPending(d.sdlDisplay);
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
     // An interrupted or failed wait says nothing: the caller reads both connections again.
     return ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000))) != 0;
