@@ -186,7 +186,7 @@ TEST_F(ChangePasswordRules, EachModeOpensClosesAndRefusesByItsRules) {
             [&] {
                 afterBox = LookOf(dlg);
                 fieldsAfterBox = Text(GetDlgItem(dlg, kNewField)) + "|" + Text(GetDlgItem(dlg, kRetypeField));
-                if (c.box == Box::WrongOld) fieldsAfterBox += "|" + Text(GetDlgItem(dlg, kOldField));
+                if (c.box == Box::WrongOld) fieldsAfterBox.append("|").append(Text(GetDlgItem(dlg, kOldField)));
                 Key(VK_ESCAPE);
             },
         });

@@ -62,8 +62,9 @@ TEST_F(ScreenFit, TheSettingsOpenAtTheLargestScaleThatFitsTheWorkArea) {
         const IRect room = d.workArea.Empty() ? IRect{0, 0, d.width, d.height} : d.workArea;
         EXPECT_TRUE(Within(Shown(dialog, d.want), room));
         // One more would not have fitted.
-        if (d.want < d.asked)
+        if (d.want < d.asked) {
             EXPECT_TRUE(dialog.Width() * (d.want + 1) > room.Width() || dialog.Height() * (d.want + 1) > room.Height());
+        }
     }
 }
 
@@ -98,8 +99,9 @@ TEST_F(ScreenFit, TheSaverIsShownAtTheLargestScaleItsPromptFits) {
         EXPECT_EQ(screen, (IRect{0, 0, d.width / d.want, d.height / d.want}));
         EXPECT_TRUE(Within(prompt, screen))
             << prompt.left << "," << prompt.top << " " << prompt.Width() << "x" << prompt.Height();
-        if (d.want < d.asked)
+        if (d.want < d.asked) {
             EXPECT_TRUE(prompt.Width() * (d.want + 1) > d.width || prompt.Height() * (d.want + 1) > d.height);
+        }
         DestroyWindow(SaverWindow);
     }
 }
