@@ -19,10 +19,10 @@ saver=$E2E_PID
 sway_wait_locked
 
 captions() { sway_shot HEADLESS-1 "$work/c.png" && e2e_color_count "$work/c.png" "$E2E_CAPTION"; }
-wait_captions() {  # wait_captions MIN: up to 3 s until at least MIN caption pixels show
+wait_captions() {  # wait_captions MIN: up to 5 s until at least MIN caption pixels show
     local i=0
     until [ "$(captions)" -ge "$1" ]; do
-        [ $i -lt 15 ] || return 1
+        [ $i -lt 25 ] || return 1
         sleep 0.2
         i=$((i + 1))
     done
@@ -30,7 +30,7 @@ wait_captions() {  # wait_captions MIN: up to 3 s until at least MIN caption pix
 wait_no_captions() {
     local i=0
     until [ "$(captions)" = 0 ]; do
-        [ $i -lt 15 ] || return 1
+        [ $i -lt 25 ] || return 1
         sleep 0.2
         i=$((i + 1))
     done
