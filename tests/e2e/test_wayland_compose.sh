@@ -2,10 +2,11 @@
 # A password with accented letters under the Wayland lock (Debian 13's sway), typed with dead
 # keys: the keyboard (wtype's own keymap) sends the dead circumflex or acute and then the
 # letter, and only the saver can put the two together. Typed without them, the password is
-# wrong.
+# wrong. The configuration dialog's password fields take the same keys.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/sway.sh"
+: "${MARIVELLE_TOOL:?MARIVELLE_TOOL must name the tool binary}"
 
 sway_start
 # Only the system's tables: no Compose file of the machine's user.
@@ -50,4 +51,36 @@ wait_captions 500 || e2e_fail "no second prompt"
 sway_type p -k dead_circumflex at -k dead_acute e -k Return
 e2e_expect_exit "$saver" 0 "the password typed with dead keys did not end the saver"
 [ -s "$work/err" ] && e2e_fail "the saver printed: $(cat "$work/err")"
+
+# The configuration dialog through SDL's own Wayland driver: a first password set with the
+# same keys in New and Retype is stored as that password.
+wait_window() {  # wait_window TITLE: up to 5 s until a window of that title is up
+    local i=0
+    until [ -n "$(sway_windows "$1")" ]; do
+        [ $i -lt 50 ] || return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+rm -f "$MARIVELLE_WINDIR/control.ini"
+e2e_start env SDL_VIDEODRIVER=wayland "$MARIVELLE_BIN" /c
+pid=$E2E_PID
+wait_window Marivelle || e2e_fail "no configuration dialog"
+# The protection box enables Set Password.
+sway_type -M alt p -m alt
+sleep 0.3
+sway_type -M alt s -m alt
+wait_window "Change Password" || e2e_fail "Alt+S did not open Change Password"
+sway_type p -k dead_circumflex at -k dead_acute e -k Tab p -k dead_circumflex at -k dead_acute e -k Return
+i=0
+until grep -q '^Password=' "$MARIVELLE_WINDIR/control.ini" 2>/dev/null; do
+    [ $i -lt 50 ] || e2e_fail "Change Password stored nothing"
+    sleep 0.1
+    i=$((i + 1))
+done
+want=$(printf '%s\n' "pâté" | "$MARIVELLE_TOOL" scramble)
+got=$(tr -d '\r' <"$MARIVELLE_WINDIR/control.ini" | sed -n 's/^Password=//p' | tr -d '\n' | od -An -tx1 | tr -d ' \n')
+[ "$got" = "$want" ] || e2e_fail "the dead keys in the password fields stored $got, not $want"
+sway_type -k Escape
+e2e_expect_exit "$pid" 1 "Esc did not end the configuration dialog"
 echo "PASS"
