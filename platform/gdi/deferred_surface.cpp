@@ -49,15 +49,17 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
         return;
     }
     const CompiledMask& runs = *d.runs;
-    const int lo = r.left - d.runX, hi = r.right - d.runX;
-    for (int y = r.top; y < r.bottom; ++y) {
-        const size_t row = static_cast<size_t>(y - d.runY);
-        const uint32_t first = runs.rowStart[row];
-        const int count = static_cast<int>(runs.rowStart[row + 1] - first);
-        if (!count) continue;
-        DrawMaskedRow(rows.Row(y) + r.left, runs.mask->Row(y - d.maskY) + (r.left - d.maskX),
-                      runs.color->Row(y - d.colorY) + (r.left - d.colorX), runs.runs.data() + first, count, lo, hi);
-    }
+    DrawMaskedRows({rows.Row(r.top) + r.left,
+                    runs.mask->Row(r.top - d.maskY) + (r.left - d.maskX),
+                    runs.color->Row(r.top - d.colorY) + (r.left - d.colorX),
+                    rows.stride,
+                    runs.mask->Stride(),
+                    runs.color->Stride(),
+                    runs.runs.data(),
+                    runs.rowStart.data() + (r.top - d.runY),
+                    r.Height(),
+                    r.left - d.runX,
+                    r.right - d.runX});
 }
 
 // Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to

@@ -28,6 +28,19 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
 void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo,
                    int hi);
 
+// Rows [0, rows) of a masked draw: row i of the destination, mask and colour at d, m and c
+// plus i times their strides (in pixels), its runs from rowStart[i] to rowStart[i + 1] of
+// `runs`, limited to run columns [lo, hi) as in DrawMaskedRow.
+struct MaskedRows {
+    uint32_t* d;
+    const uint32_t *m, *c;
+    ptrdiff_t dStride, mStride, cStride;
+    const MaskRun* runs;
+    const uint32_t* rowStart;
+    int rows, lo, hi;
+};
+void DrawMaskedRows(const MaskedRows& rows);
+
 // A row copy whose stores go to memory without reading the destination into the cache
 // first: for pixels written once and read back much later, or by another process.
 // StreamFence orders them before anything that follows.

@@ -17,6 +17,8 @@ namespace {
 
 // Every pixel keeps its top byte clear, so a mask of all colour bits keeps the destination.
 constexpr uint32_t kAllColorBits = 0x00FFFFFF;
+// Runs with fewer transparent pixels than this between them are drawn as one.
+constexpr int kJoinGap = 8;
 
 }  // namespace
 
@@ -31,7 +33,16 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
         const bool opaque = m[x] == 0;
         const int start = x;
         while (x < width && !(m[x] == kAllColorBits && c[x] == 0) && (m[x] == 0) == opaque) ++x;
-        out[n++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), opaque};
+        const MaskRun run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), opaque};
+        // A run that starts close behind the one before joins it as one mixed run: (d & m) | c
+        // leaves the transparent pixels between them as they are and gives the opaque ones
+        // their colour, and one longer run costs less than two short ones with their branches.
+        if (n > 0 && start - (out[n - 1].start + out[n - 1].length) < kJoinGap) {
+            out[n - 1].length = static_cast<uint16_t>(x - out[n - 1].start);
+            out[n - 1].opaque = false;
+            continue;
+        }
+        out[n++] = run;
     }
     return n;
 }
@@ -46,8 +57,8 @@ inline bool ClipRun(const MaskRun& run, int lo, int hi, int& offset, int& count)
     return count > 0;
 }
 
-void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict c,
-                        const MaskRun* runs, int count, int lo, int hi) {
+inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict c,
+                               const MaskRun* runs, int count, int lo, int hi) {
     for (int i = 0; i < count; ++i) {
         int o, n;
         if (!ClipRun(runs[i], lo, hi, o, n)) continue;
@@ -65,9 +76,11 @@ void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, co
 #if defined(__x86_64__)
 // Runs average about a dozen pixels: a library copy call for each costs more than the copy,
 // so the runs are done eight pixels at a time, the last part through masked loads and stores.
-[[gnu::target("avx2")]] void DrawMaskedRowAvx2(uint32_t* __restrict d, const uint32_t* __restrict m,
-                                               const uint32_t* __restrict c, const MaskRun* runs, int count, int lo,
-                                               int hi) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMaskedRowAvx2(uint32_t* __restrict d,
+                                                                          const uint32_t* __restrict m,
+                                                                          const uint32_t* __restrict c,
+                                                                          const MaskRun* runs, int count, int lo,
+                                                                          int hi) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int i = 0; i < count; ++i) {
         int o, n;
@@ -104,16 +117,51 @@ void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, co
         }
     }
 }
+
+[[gnu::target("avx2")]] void DrawMaskedRowOnceAvx2(uint32_t* d, const uint32_t* m, const uint32_t* c,
+                                                   const MaskRun* runs, int count, int lo, int hi) {
+    DrawMaskedRowAvx2(d, m, c, runs, count, lo, hi);
+}
+
+// A sprite row has about six runs: the rows are looped here, so that each costs no call.
+[[gnu::target("avx2")]] void DrawMaskedRowsAvx2(const MaskedRows& r) {
+    for (int i = 0; i < r.rows; ++i) {
+        const uint32_t first = r.rowStart[i], count = r.rowStart[i + 1] - first;
+        if (count)
+            DrawMaskedRowAvx2(r.d + i * r.dStride, r.m + i * r.mStride, r.c + i * r.cStride, r.runs + first,
+                              static_cast<int>(count), r.lo, r.hi);
+    }
+}
 #endif
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
 
 }  // namespace
 
 void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo, int hi) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return DrawMaskedRowAvx2(d, m, c, runs, count, lo, hi);
+    if (HasAvx2()) return DrawMaskedRowOnceAvx2(d, m, c, runs, count, lo, hi);
 #endif
     DrawMaskedRowPlain(d, m, c, runs, count, lo, hi);
+}
+
+void DrawMaskedRows(const MaskedRows& r) {
+#if defined(__x86_64__)
+    if (HasAvx2()) return DrawMaskedRowsAvx2(r);
+#endif
+    for (int i = 0; i < r.rows; ++i) {
+        const uint32_t first = r.rowStart[i], count = r.rowStart[i + 1] - first;
+        if (count)
+            DrawMaskedRowPlain(r.d + i * r.dStride, r.m + i * r.mStride, r.c + i * r.cStride, r.runs + first,
+                               static_cast<int>(count), r.lo, r.hi);
+    }
 }
 
 #if defined(__x86_64__)

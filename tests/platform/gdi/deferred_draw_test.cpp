@@ -336,21 +336,33 @@ TEST_F(DeferredDraw, ARowIsDrawnInPlaceFromItsCompiledRuns) {
 
 TEST(MaskRuns, MaskRowsCompileToRunsOfTheirKind) {
     const uint32_t W = 0x00FFFFFF, G = 0x00808080;
-    const uint32_t m[] = {W, W, 0, 0, G, G, W, 0, W, W};
-    const uint32_t c[] = {0, 0, 5, 6, 0, 7, 3, 1, 0, 0};
-    plat::gdi::MaskRun runs[10];
-    ASSERT_EQ(plat::gdi::CompileMaskRow(m, c, 10, runs), 3);
+    constexpr int kWidth = 40;
+    // Runs eight or more transparent pixels apart stay apart; closer ones join as one mixed
+    // run, which leaves the transparent pixels between them as they were.
+    uint32_t m[kWidth], c[kWidth];
+    for (int x = 0; x < kWidth; ++x) m[x] = W, c[x] = 0;
+    m[2] = m[3] = 0, c[2] = 5, c[3] = 6;  // opaque
+    m[12] = m[13] = G, c[13] = 7;         // mixed, 8 transparent pixels after the first
+    m[14] = 0, c[14] = 1;                 // opaque, right after it: joined
+    c[17] = 3;                            // a white mask over a colour still changes the pixel
+    m[30] = 0;                            // opaque black, 12 pixels on
+    plat::gdi::MaskRun runs[kWidth];
+    ASSERT_EQ(plat::gdi::CompileMaskRow(m, c, kWidth, runs), 3);
     struct Expected {
         int start, length;
         bool opaque;
     };
-    // A white mask over a non-black colour still changes the pixel: a mixed run.
-    const Expected want[] = {{2, 2, true}, {4, 3, false}, {7, 1, true}};
+    const Expected want[] = {{2, 2, true}, {12, 6, false}, {30, 1, true}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(runs[i].start, want[i].start) << i;
         EXPECT_EQ(runs[i].length, want[i].length) << i;
         EXPECT_EQ(runs[i].opaque, want[i].opaque) << i;
     }
+    // Drawn over the runs, the row is what the mask and colour give pixel by pixel.
+    uint32_t d[kWidth], expected[kWidth];
+    for (int x = 0; x < kWidth; ++x) d[x] = 0x00102030u + static_cast<uint32_t>(x), expected[x] = (d[x] & m[x]) | c[x];
+    plat::gdi::DrawMaskedRow(d, m, c, runs, 3, 0, kWidth);
+    for (int x = 0; x < kWidth; ++x) EXPECT_EQ(d[x], expected[x]) << "pixel " << x;
 }
 
 }  // namespace
