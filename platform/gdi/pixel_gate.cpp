@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/owed_pixels.h"
 #include "platform/gdi/copy_mask_recogniser.h"
 #include "platform/gdi/deferred_surface.h"
 #include "platform/gdi/device_context.h"
@@ -60,6 +61,15 @@ void PixelGate::Drawn(const Canvas& c) {
 Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
     Drawn(c);
     Settle(c.surface_, true);
+    SettleOwed(*c.surface_, r);
+    history::Changed(c.surface_, r);
+    return *c.surface_;
+}
+
+Surface& PixelGate::Overwrite(const Canvas& c, const IRect& r) {
+    Drawn(c);
+    Settle(c.surface_, true);
+    OverwriteOwed(*c.surface_, r);
     history::Changed(c.surface_, r);
     return *c.surface_;
 }
@@ -67,12 +77,14 @@ Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
 Surface& PixelGate::WriteAll(const Canvas& c) {
     Drawn(c);
     Settle(c.surface_, true);
+    SettleOwed(*c.surface_);
     history::ChangedAll(c.surface_);
     return *c.surface_;
 }
 
 const Surface& PixelGate::Read(const Canvas& c) {
     Settle(c.surface_, false);
+    SettleOwed(*c.surface_);
     return *c.surface_;
 }
 
@@ -131,6 +143,7 @@ void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std:
     recogniser::SettleFor(&src, false);
     Settle(&dst, true);
     history::PlanCopyAll(dst, src, copied);
+    for (const IRect& c : copied) OverwriteOwed(dst, c);
     DeferredSurface& d = Deferred();
     // Deferred draws stay deferred only where the surface is refilled whole every frame, as
     // the next fill cancels them; otherwise they are done now, in place, and copied as usual.
@@ -180,7 +193,7 @@ bool PixelGate::CopyOut(const Canvas& dst, const IRect& r, const Canvas& src, in
     DeferredSurface& d = Deferred();
     if (Eager() || d.Target() != src.surface_ || !d.HasFill() || dst.SameSurface(src)) return false;
     recogniser::SettleFor(src.surface_, false);
-    Write(dst, r);
+    Overwrite(dst, r);
     std::vector<IRect>& from = FillRects();
     from.assign(1, IRect{sx, sy, sx + r.Width(), sy + r.Height()});
     // The newest write-back is taken on the way when it lies inside: the next fill of the

@@ -78,6 +78,8 @@ public:
 private:
     // The canvas's bitmap (if any) is drawn on from now on.
     static void Drawn(const Canvas& c);
+    // Write() for a rectangle whose every pixel is about to be replaced, unread.
+    static Surface& Overwrite(const Canvas& c, const IRect& r);
     // The deferred surface's `copies` written to `dst`, (toDx, toDy) from where they are,
     // with the newest pending write-back taken on the way when it reads the surface as it
     // stands (and lies inside `within`, if given).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/owed_pixels.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/user/user_internal.h"
 
@@ -41,8 +42,17 @@ void Damaged(HWND hwnd, const IRect& surfaceRect) {
     Damage(surfaceRect.Offset(top->rect.left, top->rect.top));
 }
 
+// The window that draws straight into the screen follows it to the display's next buffer.
+void FollowScreen(const uint32_t* from, uint32_t* to, int stride) {
+    Window* w = Get(State().direct);
+    if (w && w->surface && w->surface->Borrowed() && w->surface->Pixels() == from) w->surface->Adopt(to, stride);
+}
+
 struct HookInstaller {
-    HookInstaller() { gdi::SetWindowHooks({&Resolve, &Damaged}); }
+    HookInstaller() {
+        gdi::SetWindowHooks({&Resolve, &Damaged});
+        SetScreenMovedHandler(&FollowScreen);
+    }
 };
 HookInstaller g_installHooks;
 
@@ -63,11 +73,15 @@ void Compose(Surface& screen, const IRect& r) {
             break;
         }
     }
-    if (!covered) screen.Fill(r, 0);  // the bare desktop behind every window is black
+    if (!covered) {
+        OverwriteOwed(screen, r);
+        screen.Fill(r, 0);  // the bare desktop behind every window is black
+    }
     for (int i = n - 1; i >= 0; --i) {
         Window* w = Get(stack[i]);
         if (w->surface->Pixels() == screen.Pixels()) continue;  // drawn there already
         IRect part = w->rect.Intersect(r);
+        OverwriteOwed(screen, part);
         screen.CopyFrom(*w->surface, part.Offset(-w->rect.left, -w->rect.top), part.left, part.top);
     }
 }
@@ -94,9 +108,13 @@ void UpdateDirect(Surface& screen) {
                       top->surface->Height() == screen.Height() && screen.Pixels();
     const HWND want = fits ? top->hwnd : 0;
     if (want == s.direct) return;
-    if (Window* old = Get(s.direct); old && old->surface && IsDirect(*old, screen)) old->surface->Detach();
+    if (Window* old = Get(s.direct); old && old->surface && IsDirect(*old, screen)) {
+        SettleOwed(screen);
+        old->surface->Detach();
+    }
     s.direct = 0;
     if (!want) return;
+    OverwriteOwed(screen, screen.Bounds());
     screen.CopyFrom(*top->surface, top->surface->Bounds(), 0, 0);
     top->surface->Adopt(screen.Pixels(), screen.Stride());
     s.direct = want;

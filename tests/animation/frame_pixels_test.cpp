@@ -142,7 +142,13 @@ std::string TextKey(const std::string& name, std::string& why) {
     return name + "@" + FreeTypeVersion() + "/" + hex;
 }
 
-class FramePixels : public SaverFixture, public ::testing::WithParamInterface<FrameCase> {};
+class FramePixels : public SaverFixture, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    // Runs the case and checks every frame shown; with `lentBuffers`, the display lends that
+    // many buffers of its own as the screen and shows each in turn, and what it shows must be
+    // the same frames.
+    void Check(int lentBuffers);
+};
 
 // A copy of a memory DC's pixels, read through BitBlt as any other caller would.
 plat::Surface ReadDC(HDC source, int16_t w, int16_t h) {
@@ -210,7 +216,7 @@ private:
     std::string stem_;
 };
 
-TEST_P(FramePixels, EveryFrameAsBefore) {
+void FramePixels::Check(int lentBuffers) {
     const FrameCase& c = GetParam();
     std::string key = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     key = key.substr(key.find('/') + 1);
@@ -218,9 +224,11 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     if (c.prompt) key = TextKey(key, why);
     ASSERT_FALSE(key.empty()) << why;
     const bool pinning = Pinning();
+    if (pinning && lentBuffers) GTEST_SKIP() << "the pins are taken from the display's own screen";
     Pictures pictures(LoadPins(key), !pinning);
 
     Boot(c.width, c.height);
+    backend_->SetLentBuffers(lentBuffers);
     plat::SetCalendarClock(c.clock);
     std::string profile = "[ScreenSaver.Marivelle]\r\nTrelvos=" + std::to_string(c.rows) + "\r\n";
     if (c.prompt) {
@@ -240,15 +248,16 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
     backend_->SetPresentHandler([&](plat::HeadlessBackend& b) {
         ++frames;
         if (GetActiveWindow() != SaverWindow) promptSeen = true;
-        pictures.Add("frame" + std::to_string(frames), b.Screen(), frames > 1 ? &shown : nullptr);
+        const plat::Surface& now = b.Shown();
+        pictures.Add("frame" + std::to_string(frames), now, frames > 1 ? &shown : nullptr);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
-                if (shown.At(x, y) == b.Screen().At(x, y)) continue;
+                if (shown.At(x, y) == now.At(x, y)) continue;
                 bool in = false;
                 for (const plat::IRect& r : b.LastPresented()) in = in || r.Contains(x, y);
                 if (!in) ++unpresented;
             }
-        shown.CopyFrom(b.Screen(), b.Screen().Bounds(), 0, 0);
+        shown.CopyFrom(now, now.Bounds(), 0, 0);
     });
     StartSaver();
     ASSERT_TRUE(SaverWindow);
@@ -289,6 +298,12 @@ TEST_P(FramePixels, EveryFrameAsBefore) {
                   << "  git diff " << MARIVELLE_FRAME_HASHES << "\n"
                   << "and say in the commit why the pixels changed.";
 }
+
+TEST_P(FramePixels, EveryFrameAsBefore) { Check(0); }
+// Two buffers, as a display that lets go of a buffer as soon as the next is shown; three, as
+// one that still reads the shown buffer while the next waits.
+TEST_P(FramePixels, EveryFrameAsBeforeOnTwoLentBuffers) { Check(2); }
+TEST_P(FramePixels, EveryFrameAsBeforeOnThreeLentBuffers) { Check(3); }
 
 // Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
 // copies, the first frames and later ones, and the prompt and its notice over the saver.

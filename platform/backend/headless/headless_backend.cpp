@@ -87,7 +87,42 @@ void HeadlessBackend::Present(const IRect* rects, int count) {
     ++presents_;
     lastPresented_.assign(rects, rects + std::max(count, 0));
     for (const IRect& r : lastPresented_) presentedUnion_ = presentedUnion_.Union(r);
+    if (!lentBuffers_.empty()) {
+        if (!lend_.Active()) lend_.Lend(lentBuffers_.front()->second);
+        size_t at = 0;
+        for (size_t i = 0; i < lentBuffers_.size(); ++i) {
+            LentBuffer& b = lentBuffers_[i]->second;
+            if (&b == lend_.Target()) {
+                at = i;
+                continue;
+            }
+            for (const IRect& r : lastPresented_) b.stale.Add(r);
+        }
+        lend_.Commit(lentBuffers_[(at + 1) % lentBuffers_.size()]->second);
+    }
     if (present_) present_(*this);
+}
+
+void HeadlessBackend::SetLentBuffers(int count) {
+    lend_.Reclaim();
+    lentBuffers_.clear();
+    for (int i = 0; i < count; ++i) {
+        auto b = std::make_unique<std::pair<Surface, LentBuffer>>();
+        b->first.ResizeCleared(screen_.Width(), screen_.Height());
+        b->second.pixels = b->first.Pixels();
+        b->second.width = screen_.Width();
+        b->second.height = screen_.Height();
+        b->second.stride = b->first.Stride();
+        b->second.stale.Reset(screen_.Width(), screen_.Height(), true);
+        lentBuffers_.push_back(std::move(b));
+    }
+}
+
+const Surface& HeadlessBackend::Shown() {
+    const LentBuffer* b = lend_.Shown();
+    if (!b) return screen_;
+    shownView_ = Surface::Wrap(b->pixels, b->width, b->height, b->stride);
+    return *shownView_;
 }
 
 int HeadlessBackend::OpenWindow(const IRect& screenRect, const WindowRole& role) {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/lent_screen.h"
 
 namespace plat {
 
@@ -90,6 +92,14 @@ public:
     bool PointerVisible() const { return pointerVisible_; }
     int BeepCount() const { return beeps_; }
 
+    // Lends `count` buffers of its own as the screen (lent_screen.h), as a compositor's are
+    // lent, and shows one at every present, in turn: each one shown lacks what changed while
+    // the `count` - 1 others were the screen. 0: the screen is its own. Set before the first
+    // present; the screen keeps its size from then on.
+    void SetLentBuffers(int count);
+    // What the display shows: the buffer shown last when they are lent, else the screen.
+    const Surface& Shown();
+
 private:
     bool TakeDue(Event& out, uint64_t limit);
     void Deliver(Event& ev);
@@ -113,6 +123,9 @@ private:
     bool ownWindows_ = false;
     std::map<int, NativeWindow> natives_;
     std::vector<std::pair<int, bool>> raises_;
+    std::vector<std::unique_ptr<std::pair<Surface, LentBuffer>>> lentBuffers_;
+    LentScreen lend_{screen_};
+    std::unique_ptr<Surface> shownView_;
 };
 
 }  // namespace plat
