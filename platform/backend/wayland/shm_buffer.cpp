@@ -13,10 +13,6 @@ namespace plat::wayland {
 
 namespace {
 
-// Past this many, the stale rectangles are one: their bounds cost less to copy than the
-// bookkeeping of many small ones.
-constexpr size_t kMaxStale = 16;
-
 void OnRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
 const wl_buffer_listener kBufferListener = {OnRelease};
 
@@ -24,7 +20,9 @@ const wl_buffer_listener kBufferListener = {OnRelease};
 
 ShmBuffer* ShmBuffer::Create(wl_shm* shm, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    // Rows 64 bytes apart at least, as a Surface's.
+    const int stride = (width + 15) & ~15;
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height) * 4;
     int fd = memfd_create("marivelle-shm", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
     int rc;
@@ -42,33 +40,23 @@ ShmBuffer* ShmBuffer::Create(wl_shm* shm, int width, int height) {
         return nullptr;
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride * 4, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     auto* b = new ShmBuffer();
     b->buffer_ = buffer;
-    b->pixels_ = static_cast<uint32_t*>(map);
+    b->pixels = static_cast<uint32_t*>(map);
     b->bytes_ = bytes;
-    b->width_ = width;
-    b->height_ = height;
+    b->width = width;
+    b->height = height;
+    b->stride = stride;
     wl_buffer_add_listener(buffer, &kBufferListener, b);
     return b;
 }
 
 ShmBuffer::~ShmBuffer() {
     if (buffer_) wl_buffer_destroy(buffer_);
-    if (pixels_) munmap(pixels_, bytes_);
-}
-
-void ShmBuffer::AddStale(const IRect& r) {
-    if (r.Empty()) return;
-    if (stale.size() < kMaxStale) {
-        stale.push_back(r);
-        return;
-    }
-    IRect all = r;
-    for (const IRect& s : stale) all = all.Union(s);
-    stale.assign(1, all);
+    if (pixels) munmap(pixels, bytes_);
 }
 
 }  // namespace plat::wayland

@@ -178,6 +178,7 @@ struct WaylandBackend::Hooks {
         o->surfaceWidth = static_cast<int>(std::min<uint32_t>(width, 1u << 15));
         o->surfaceHeight = static_cast<int>(std::min<uint32_t>(height, 1u << 15));
         o->configured = true;
+        if (o->owner->lent_ == o) o->owner->Reclaim();
         o->owner->Place(*o);
         // Every configure wants a commit that answers it, changed or not.
         o->damage.push_back(o->rect);
@@ -231,6 +232,7 @@ std::unique_ptr<WaylandBackend> WaylandBackend::Open(Refusal& why, std::string& 
 }
 
 WaylandBackend::~WaylandBackend() {
+    lend_.Drop();
     seats_.clear();
     outputs_.clear();
     if (arrow_) wl_surface_destroy(arrow_);
@@ -288,6 +290,7 @@ IRect WaylandBackend::PlatformRect(wayland::Output& o, bool configured) const {
 }
 
 void WaylandBackend::Layout() {
+    Reclaim();
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const auto& o : outputs_) {
         if (!o->done || o->width <= 0 || o->height <= 0) continue;
@@ -321,7 +324,7 @@ void WaylandBackend::Place(Output& o) {
     const IRect r = PlatformRect(o, o.configured).Offset(-originX_, -originY_);
     if (r.left == o.rect.left && r.top == o.rect.top && r.right == o.rect.right && r.bottom == o.rect.bottom) return;
     o.rect = r;
-    for (auto& buf : o.buffers) buf->AddStale(o.rect);
+    for (auto& buf : o.buffers) buf->stale.Reset(r.Width(), r.Height(), true);
 }
 
 void WaylandBackend::OutputChanged(Output& o, bool first) {
@@ -344,6 +347,7 @@ void WaylandBackend::AddLockSurface(Output& o) {
 void WaylandBackend::DropOutput(uint32_t name) {
     auto it = std::find_if(outputs_.begin(), outputs_.end(), [name](const auto& o) { return o->name == name; });
     if (it == outputs_.end()) return;
+    Reclaim();
     for (auto& seat : seats_) seat->Forget((*it)->surface);
     outputs_.erase(it);
     Layout();
@@ -370,39 +374,85 @@ void WaylandBackend::Present(const IRect* rects, int count) {
             IRect part = r.Intersect(o->rect);
             if (part.Empty()) continue;
             o->damage.push_back(part);
-            for (auto& buf : o->buffers) buf->AddStale(part);
+            // The buffer the screen is has it already.
+            for (auto& buf : o->buffers)
+                if (buf.get() != lend_.Target()) buf->stale.Add(part.Offset(-o->rect.left, -o->rect.top));
         }
     }
     for (auto& o : outputs_) Draw(*o);
     wl_display_flush(display_);
 }
 
+ShmBuffer* WaylandBackend::FreeBuffer(Output& o, const ShmBuffer* besides) {
+    const int scale = std::max(o.scale, 1);
+    const int bw = o.surfaceWidth * scale, bh = o.surfaceHeight * scale;
+    std::erase_if(o.buffers, [&](const auto& buf) {
+        return !buf->busy && buf.get() != lend_.Target() && buf.get() != lend_.Shown() &&
+               (buf->Width() != bw || buf->Height() != bh);
+    });
+    ShmBuffer* found = nullptr;
+    for (auto& buf : o.buffers)
+        if (!buf->busy && buf.get() != besides && buf->Width() == bw && buf->Height() == bh) found = buf.get();
+    if (found || o.buffers.size() >= wayland::kMaxBuffers) return found;
+    ShmBuffer* fresh = ShmBuffer::Create(shm_, bw, bh);
+    if (!fresh) return nullptr;
+    fresh->stale.Reset(o.rect.Width(), o.rect.Height(), true);
+    o.buffers.emplace_back(fresh);
+    return fresh;
+}
+
+bool WaylandBackend::CanLend(const Output& o) const {
+    const int scale = std::max(o.scale, 1);
+    return outputs_.size() == 1 && o.configured && o.factor == 1 && o.rect == screen_.Bounds() &&
+           o.surfaceWidth * scale == screen_.Width() && o.surfaceHeight * scale == screen_.Height();
+}
+
+void WaylandBackend::Lend(Output& o, ShmBuffer& b) {
+    if (!lend_.Fits(b)) return;
+    lend_.Lend(b);
+    lent_ = &o;
+}
+
+void WaylandBackend::Reclaim() {
+    if (!lent_) return;
+    lend_.Reclaim();
+    lent_ = nullptr;
+}
+
+void WaylandBackend::DrawLent(Output& o) {
+    // The screen needs somewhere to go once this buffer is the compositor's.
+    auto* next = FreeBuffer(o, static_cast<ShmBuffer*>(lend_.Target()));
+    if (!next) return;  // all held: the next release draws (see DrawReady)
+    auto& done = static_cast<ShmBuffer&>(lend_.Commit(*next));
+    wl_surface_set_buffer_scale(o.surface, std::max(o.scale, 1));
+    wl_surface_attach(o.surface, done.Handle(), 0, 0);
+    for (const IRect& d : o.damage) wl_surface_damage_buffer(o.surface, d.left, d.top, d.Width(), d.Height());
+    o.damage.clear();
+    o.frame = wl_surface_frame(o.surface);
+    wl_callback_add_listener(o.frame, &Hooks::kFrame, &o);
+    wl_surface_commit(o.surface);
+    done.busy = true;
+}
+
 void WaylandBackend::Draw(Output& o) {
     if (!o.configured || o.frame || o.damage.empty()) return;
-    const int scale = std::max(o.scale, 1), factor = o.factor;
-    const int bw = o.surfaceWidth * scale, bh = o.surfaceHeight * scale;
-    std::erase_if(o.buffers, [&](const auto& buf) { return !buf->busy && (buf->Width() != bw || buf->Height() != bh); });
-    ShmBuffer* target = nullptr;
-    for (auto& buf : o.buffers)
-        if (!buf->busy && buf->Width() == bw && buf->Height() == bh) target = buf.get();
-    if (!target) {
-        // All held by the compositor: the next release draws (see DrawReady).
-        if (o.buffers.size() >= wayland::kMaxBuffers) return;
-        ShmBuffer* fresh = ShmBuffer::Create(shm_, bw, bh);
-        if (!fresh) return;
-        fresh->AddStale(o.rect);
-        o.buffers.emplace_back(fresh);
-        target = fresh;
+    if (!lent_ && CanLend(o))
+        if (ShmBuffer* b = FreeBuffer(o, nullptr)) Lend(o, *b);
+    if (lent_ == &o) {
+        DrawLent(o);
+        return;
     }
+    const int scale = std::max(o.scale, 1), factor = o.factor;
+    ShmBuffer* target = FreeBuffer(o, nullptr);
+    if (!target) return;  // all held by the compositor: the next release draws (see DrawReady)
     // The part of the screen this output shows, as a picture of its own.
     const IRect visible = o.rect.Intersect(screen_.Bounds());
     auto part = Surface::Wrap(screen_.Row(visible.top) + visible.left, visible.Width(), visible.Height(), screen_.Stride());
-    for (const IRect& s : target->stale) {
-        IRect r = s.Intersect(visible);
-        if (r.Empty() || !part) continue;
+    target->stale.Take(target->stale.Bounds(), [&](const IRect& t) {
+        IRect r = t.Offset(o.rect.left, o.rect.top).Intersect(visible);
+        if (r.Empty() || !part) return;
         PresentScaled(*part, r.Offset(-o.rect.left, -o.rect.top), factor, target->Pixels(), target->Pitch());
-    }
-    target->stale.clear();
+    });
     wl_surface_set_buffer_scale(o.surface, scale);
     wl_surface_attach(o.surface, target->Handle(), 0, 0);
     for (const IRect& d : o.damage) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/lent_screen.h"
 
 struct wl_display;
 struct wl_registry;
@@ -25,6 +26,7 @@ struct wl_cursor_theme;
 namespace plat::wayland {
 struct Output;
 class Seat;
+class ShmBuffer;
 }
 
 namespace plat {
@@ -84,6 +86,17 @@ private:
     void DropOutput(uint32_t name);
     // Shows what changed on an output, when the compositor is ready for a frame there.
     void Draw(wayland::Output& o);
+    // With one output whose buffers hold the screen pixel for pixel, its buffers are lent
+    // as the screen (lent_screen.h), and no frame copies the picture to them.
+    bool CanLend(const wayland::Output& o) const;
+    void Lend(wayland::Output& o, wayland::ShmBuffer& b);
+    void DrawLent(wayland::Output& o);
+    // The screen back in memory of its own, with the picture as it stands.
+    void Reclaim();
+    // A buffer of the output not held by the compositor, of the size its buffers must have,
+    // other than `besides`: one made if there are fewer than the most. Null when none.
+    wayland::ShmBuffer* FreeBuffer(wayland::Output& o, const wayland::ShmBuffer* besides);
+
     void DrawReady();
     // Reads and dispatches what the compositor sent, waiting until `deadlineMs` at most.
     void Pump(uint64_t deadlineMs);
@@ -108,6 +121,8 @@ private:
     std::vector<std::unique_ptr<wayland::Output>> outputs_;
     std::vector<std::unique_ptr<wayland::Seat>> seats_;
     Surface screen_;
+    LentScreen lend_{screen_};
+    wayland::Output* lent_ = nullptr;  // the output whose buffers the screen is, if any
     int originX_ = 0, originY_ = 0;  // the layout's top-left corner, in screen pixels
     int askedScale_ = 0;             // the environment's scale (0: each output's own)
     std::deque<Event> events_;
