@@ -137,9 +137,23 @@ void LocalHeap::Clear() {
     std::memset(arena_->bytes, kUninitialisedByte, kArenaBytes);
 }
 
-LocalHeap& Locals() {
+namespace {
+
+[[gnu::noinline, gnu::cold]] LocalHeap* MakeHeap() {
     static LocalHeap heap;
-    return heap;
+    return &heap;
+}
+
+LocalHeap* theHeap = nullptr;
+
+}  // namespace
+
+// Made on first use; after that reached without the check of a function's static, which
+// costs list code that follows near pointers in tight loops more than the look-up itself.
+LocalHeap& Locals() {
+    if (!theHeap) [[unlikely]]
+        theHeap = MakeHeap();
+    return *theHeap;
 }
 
 }  // namespace plat::kernel
