@@ -2,7 +2,7 @@
 # The presentation scale under the Wayland lock: an output shows each of the saver's pixels
 # as a block of its own scale, unless MARIVELLE_SCALE asks for another, as on X. Seen on the
 # prompt: its caption covers four times the pixels at scale 2 that it covers at scale 1, and
-# the whole output is then made of 2 by 2 blocks.
+# the whole output is then made of 2 by 2 blocks; a scale too large for the prompt comes down.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/sway.sh"
@@ -52,4 +52,11 @@ lowered=$(prompt_captions 2 1)
 [ "$lowered" = "$one" ] || e2e_fail "MARIVELLE_SCALE=1 on an output of scale 2: $lowered caption pixels, wanted $one"
 blocks "$work/p.png" && e2e_fail "MARIVELLE_SCALE=1 on an output of scale 2 shows blocks of 2 by 2"
 [ "$(identify -format %wx%h "$work/p.png")" = 1024x768 ] || e2e_fail "the output of scale 2 is not 1024x768 pixels"
+# A scale at which the prompt would not fit comes down to the largest at which it does, as on
+# X: the prompt is then whole, its caption the first one's times a square.
+fitted=$(prompt_captions 1 8)
+s=1
+while [ $((one * (s + 1) * (s + 1))) -le "$fitted" ]; do s=$((s + 1)); done
+[ "$fitted" = $((one * s * s)) ] && [ $s -ge 2 ] && [ $s -lt 8 ] ||
+    e2e_fail "MARIVELLE_SCALE=8 on 1024x768: $fitted caption pixels, not a whole prompt at a scale that fits"
 echo "PASS"

@@ -282,14 +282,38 @@ int FloorDiv(int64_t a, int b) { return static_cast<int>(a >= 0 ? a / b : -((-a 
 IRect WaylandBackend::PlatformRect(wayland::Output& o, bool configured) const {
     // The compositor's layout is in logical pixels, an output's buffer in `scale` times as
     // many; the screen's pixels are `factor` of the buffer's.
-    o.factor = askedScale_ ? askedScale_ : std::max(o.scale, 1);
+    o.factor = std::min(askedScale_ ? askedScale_ : std::max(o.scale, 1), fitScale_);
     const int k = std::max(o.scale, 1), f = o.factor;
     const int w = configured ? o.surfaceWidth : o.width, h = configured ? o.surfaceHeight : o.height;
     const int left = FloorDiv(int64_t{o.x} * k, f), top = FloorDiv(int64_t{o.y} * k, f);
     return {left, top, left + FloorDiv(int64_t{w} * k, f), top + FloorDiv(int64_t{h} * k, f)};
 }
 
-void WaylandBackend::Layout() {
+bool WaylandBackend::CanFitScale() const {
+    if (locking_) return false;
+    for (const auto& o : outputs_)
+        if (o->done && std::min(askedScale_ ? askedScale_ : std::max(o->scale, 1), fitScale_) > 1) return true;
+    return false;
+}
+
+bool WaylandBackend::FitScale(int width, int height, bool overPanels) {
+    (void)overPanels;  // a lock surface covers the whole output
+    if (!CanFitScale()) return false;
+    // Nothing is shown before the lock, so the pointer is where GetPointer says: on the first
+    // output. The scale that fits its whole buffer holds for every output, as on X.
+    Output* first = nullptr;
+    for (const auto& o : outputs_)
+        if (o->done && !first) first = o.get();
+    if (!first) return false;
+    const int k = std::max(first->scale, 1);
+    const int s = LargestScaleThatFits(first->factor, width, height, {0, 0, first->width * k, first->height * k});
+    if (s == first->factor) return false;
+    fitScale_ = s;
+    Layout(false);
+    return true;
+}
+
+void WaylandBackend::Layout(bool announce) {
     Reclaim();
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const auto& o : outputs_) {
@@ -311,7 +335,7 @@ void WaylandBackend::Layout() {
     if (width == oldWidth && height == oldHeight && !moved) return;
     screen_.Resize(width, height);
     screen_.Fill(screen_.Bounds(), 0);
-    if (oldWidth == 0) return;  // the first layout is no change
+    if (oldWidth == 0 || !announce) return;  // the first layout is no change
     // The window manager covers the new screen and composes it whole again.
     Event changed;
     changed.type = EventType::ScreenChanged;

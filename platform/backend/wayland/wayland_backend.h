@@ -10,6 +10,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/lent_screen.h"
+#include "platform/backend/presentation_scale.h"
 
 struct wl_display;
 struct wl_registry;
@@ -59,6 +60,9 @@ public:
     void WarpPointer(int, int) override {}
     void SetPointerVisible(bool visible) override;
     std::vector<IRect> Monitors() const override;
+    // Before the lock, the scale comes down until a window of the size fits the output.
+    bool FitScale(int width, int height, bool overPanels) override;
+    bool CanFitScale() const override;
 
     // Ends the lock: the saver has ended the way it ends after the right password.
     void Unlock();
@@ -75,7 +79,8 @@ private:
     // compositor has locked it; a refusal ends the process.
     void EnsureLocked();
     // The outputs' layout: the screen is its bounding box, origin at its top-left corner.
-    void Layout();
+    // A change of the screen's size is announced as an event unless not `announce`.
+    void Layout(bool announce = true);
     // Where an output's part of the screen is, from its place in the layout.
     void Place(wayland::Output& o);
     // An output's part of the screen before the layout's origin is taken off, as its mode
@@ -125,6 +130,7 @@ private:
     wayland::Output* lent_ = nullptr;  // the output whose buffers the screen is, if any
     int originX_ = 0, originY_ = 0;  // the layout's top-left corner, in screen pixels
     int askedScale_ = 0;             // the environment's scale (0: each output's own)
+    int fitScale_ = kMaxPresentationScale;  // at most this, so that the prompt fits
     std::deque<Event> events_;
     // The pointer, in screen coordinates; unknown until the compositor first says.
     bool pointerKnown_ = false;
