@@ -112,29 +112,54 @@ void DirtyRectClear(DIRTYRECTLIST* list) {
     while (list->head) DirtyRectRemove(list, Node(list->head));
 }
 
+namespace {
+
+bool Meet(const DIRTYRECT* a, const DIRTYRECT* b) {
+    RECT common;
+    return IntersectRect(&common, &a->rect, &b->rect) != 0;
+}
+
+// `into` (the earlier node) takes the union of both; `gone` leaves the list.
+void MergeInto(DIRTYRECTLIST* list, DIRTYRECT* into, DIRTYRECT* gone) {
+    RECT both;
+    UnionRect(&both, &into->rect, &gone->rect);
+    into->rect = both;
+    DirtyRectRemove(list, gone);
+}
+
+}  // namespace
+
+// Merges as a scan that starts again from the head after every merge, and skips only the
+// pairs such a scan would find apart once more: when a merge stops it at node a, every node
+// before a meets no node after it, and only a has changed. So the rescan can merge only a
+// node before a with a, the first in order that meets it; failing that, it goes on from a.
+// The merges, their order and the list they leave are the same, with far fewer pairs tested
+// (rows that overlap little merge often and rescan long lists).
 void DirtyRectMerge(DIRTYRECTLIST* list) {
     if (!list || !list->head) return;
-    bool merged;
-    do {
-        merged = false;
-        // Each node's address is looked up once per visit: the scan restarts after every
-        // merge, and with 50 rows it tests thousands of pairs a frame.
-        for (NPDIRTYRECT a = list->head; a && !merged;) {
-            DIRTYRECT* na = Node(a);
-            for (NPDIRTYRECT b = na->next; b;) {
-                DIRTYRECT* nb = Node(b);
-                RECT common;
-                if (IntersectRect(&common, &na->rect, &nb->rect)) {
-                    RECT both;
-                    UnionRect(&both, &na->rect, &nb->rect);
-                    na->rect = both;
-                    DirtyRectRemove(list, nb);
-                    merged = true;
-                    break;
-                }
+    NPDIRTYRECT a = list->head;
+    while (a) {
+        DIRTYRECT* na = Node(a);
+        DIRTYRECT* hit = nullptr;
+        for (NPDIRTYRECT b = na->next; b && !hit;) {
+            DIRTYRECT* nb = Node(b);
+            if (Meet(na, nb))
+                hit = nb;
+            else
                 b = nb->next;
-            }
-            a = na->next;
         }
-    } while (merged);
+        if (!hit) {
+            a = na->next;
+            continue;
+        }
+        MergeInto(list, na, hit);
+        // The node that grew may now meet one before it: the first such takes it in.
+        for (NPDIRTYRECT grown = a;;) {
+            NPDIRTYRECT x = list->head;
+            while (x != grown && !Meet(Node(x), Node(grown))) x = Node(x)->next;
+            if (x == grown) break;
+            MergeInto(list, Node(x), Node(grown));
+            grown = a = x;
+        }
+    }
 }

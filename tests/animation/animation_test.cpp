@@ -2,6 +2,7 @@
 // dirty-rectangle list, compositing against the masked picture, and the window's life.
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/core/calendar.h"
@@ -201,6 +202,52 @@ TEST_F(Animation, DirtyRectListMerges) {
     }
     EXPECT_EQ(plat::kernel::LiveLocalBlocks(), blocks);
     DirtyRectMerge(nullptr);
+}
+
+// The merge as its rule says it: after every merge the scan starts again at the head.
+std::vector<RECT> MergedByRescan(std::vector<RECT> v) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < v.size() && !merged; ++a)
+            for (size_t b = a + 1; b < v.size(); ++b) {
+                RECT common, both;
+                if (!IntersectRect(&common, &v[a], &v[b])) continue;
+                UnionRect(&both, &v[a], &v[b]);
+                v[a] = both;
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(b));
+                merged = true;
+                break;
+            }
+    }
+    return v;
+}
+
+TEST_F(Animation, DirtyRectMergeLeavesWhatRescanningFromTheHeadLeaves) {
+    // Rows of the saver's size over screens of several sizes, and small rectangles packed
+    // close: chains of merges that reach back to nodes the scan has passed.
+    std::mt19937 random(20261226);
+    struct Area {
+        int w, h, rw, rh, count;
+    } areas[] = {{1920, 1080, 280, 75, 100}, {3840, 2160, 280, 75, 100}, {800, 600, 280, 75, 50},
+                 {200, 200, 12, 12, 60},     {60, 60, 4, 4, 80},         {1000, 40, 30, 10, 100}};
+    for (const Area& area : areas)
+        for (int round = 0; round < 40; ++round) {
+            DIRTYRECTLIST list{};
+            const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(area.count));
+            for (int i = 0; i < n; ++i) {
+                auto x = static_cast<int16_t>(static_cast<int>(random() % static_cast<unsigned>(area.w)) - area.rw / 2);
+                auto y = static_cast<int16_t>(static_cast<int>(random() % static_cast<unsigned>(area.h)) - area.rh / 2);
+                RECT r{x, y, static_cast<int16_t>(x + area.rw), static_cast<int16_t>(y + area.rh)};
+                ASSERT_NE(DirtyRectAdd(&list, &r), nullptr);
+            }
+            const std::vector<RECT> expected = MergedByRescan(Rects(list));
+            DirtyRectMerge(&list);
+            const std::vector<RECT> got = Rects(list);
+            ASSERT_EQ(got.size(), expected.size()) << area.w << "x" << area.h << " round " << round;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_TRUE(Same(got[i], expected[i])) << area.w << "x" << area.h << " round " << round << " rect " << i;
+            DirtyRectClear(&list);
+        }
 }
 
 TEST_F(Animation, DirtyRectAddFailureAddsNothing) {
