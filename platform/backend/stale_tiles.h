@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/geometry.h"
@@ -22,75 +23,72 @@ public:
         cols_ = (width_ + kTileWidth - 1) / kTileWidth;
         rows_ = (height_ + kTileHeight - 1) / kTileHeight;
         tiles_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), all ? 1 : 0);
-        count_ = all ? tiles_.size() : 0;
+        any_ = all && !tiles_.empty();
     }
     void Add(const IRect& r) {
-        ForTiles(r, [&](int col, int row) {
-            uint8_t& t = At(col, row);
-            count_ += !t;
-            t = 1;
-        });
+        Span t;
+        if (!Touched(r, t)) return;
+        for (int row = t.row0; row < t.row1; ++row) std::memset(&At(t.col0, row), 1, static_cast<size_t>(t.col1 - t.col0));
+        any_ = true;
     }
-    bool Empty() const { return count_ == 0; }
+    bool Empty() const { return !any_; }
     IRect Bounds() const { return {0, 0, width_, height_}; }
 
     // Calls copy(rect) for each run of stale tiles that `r` touches (the run clipped to the
     // picture), and marks them up to date.
     template <class Copy>
     void Take(const IRect& r, Copy&& copy) {
-        if (count_ == 0) return;
-        IRect c = r.Intersect(Bounds());
-        if (c.Empty()) return;
-        const int col0 = c.left / kTileWidth, col1 = (c.right - 1) / kTileWidth;
-        for (int row = c.top / kTileHeight; row <= (c.bottom - 1) / kTileHeight; ++row) {
-            for (int col = col0; col <= col1; ++col) {
-                if (!At(col, row)) continue;
-                int end = col;
-                while (end <= col1 && At(end, row)) {
-                    At(end, row) = 0;
-                    --count_;
-                    ++end;
-                }
-                copy(IRect{col * kTileWidth, row * kTileHeight, end * kTileWidth, (row + 1) * kTileHeight}.Intersect(Bounds()));
-                col = end;
+        Span t;
+        if (!any_ || !Touched(r, t)) return;
+        for (int row = t.row0; row < t.row1; ++row) {
+            uint8_t* line = &At(0, row);
+            uint8_t* end = line + t.col1;
+            for (uint8_t* p = std::find(line + t.col0, end, 1); p != end; p = std::find(p, end, 1)) {
+                uint8_t* q = std::find(p, end, 0);
+                std::memset(p, 0, static_cast<size_t>(q - p));
+                const int col0 = static_cast<int>(p - line), col1 = static_cast<int>(q - line);
+                copy(IRect{col0 * kTileWidth, row * kTileHeight, col1 * kTileWidth, (row + 1) * kTileHeight}.Intersect(Bounds()));
+                p = q;
             }
         }
+        if (t.col0 == 0 && t.row0 == 0 && t.col1 == cols_ && t.row1 == rows_) any_ = false;
     }
     // `r` is about to be overwritten: its stale tiles lying wholly inside it need nothing; the
     // ones it covers only in part are taken (copy(rect) as in Take) first.
     template <class Copy>
     void Overwrite(const IRect& r, Copy&& copy) {
-        if (count_ == 0) return;
-        IRect c = r.Intersect(Bounds());
-        if (c.Empty()) return;
-        // The tiles wholly inside: a tile cut by the picture's edge counts as whole there.
-        auto inside = [&](int col, int row) {
-            const IRect t = IRect{col * kTileWidth, row * kTileHeight, (col + 1) * kTileWidth, (row + 1) * kTileHeight}.Intersect(Bounds());
-            return t.left >= c.left && t.right <= c.right && t.top >= c.top && t.bottom <= c.bottom;
-        };
-        ForTiles(c, [&](int col, int row) {
-            uint8_t& t = At(col, row);
-            if (t && inside(col, row)) {
-                t = 0;
-                --count_;
-            }
-        });
+        Span t;
+        if (!any_ || !Touched(r, t)) return;
+        const IRect c = r.Intersect(Bounds());
+        // The tiles wholly inside; a tile cut by the picture's edge is whole up to that edge.
+        const int col0 = (c.left + kTileWidth - 1) / kTileWidth, row0 = (c.top + kTileHeight - 1) / kTileHeight;
+        const int col1 = c.right == width_ ? cols_ : c.right / kTileWidth;
+        const int row1 = c.bottom == height_ ? rows_ : c.bottom / kTileHeight;
+        if (col0 < col1)
+            for (int row = row0; row < row1; ++row) std::memset(&At(col0, row), 0, static_cast<size_t>(col1 - col0));
+        if (col0 == 0 && row0 == 0 && col1 == cols_ && row1 == rows_) {
+            any_ = false;
+            return;
+        }
         Take(c, copy);
     }
 
 private:
-    uint8_t& At(int col, int row) { return tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)]; }
-    template <class F>
-    void ForTiles(const IRect& r, F&& f) {
-        IRect c = r.Intersect(Bounds());
-        if (c.Empty()) return;
-        for (int row = c.top / kTileHeight; row <= (c.bottom - 1) / kTileHeight; ++row)
-            for (int col = c.left / kTileWidth; col <= (c.right - 1) / kTileWidth; ++col) f(col, row);
+    // The tiles a rectangle touches: columns [col0, col1), rows [row0, row1).
+    struct Span {
+        int col0, col1, row0, row1;
+    };
+    bool Touched(const IRect& r, Span& t) const {
+        const IRect c = r.Intersect(Bounds());
+        if (c.Empty()) return false;
+        t = {c.left / kTileWidth, (c.right - 1) / kTileWidth + 1, c.top / kTileHeight, (c.bottom - 1) / kTileHeight + 1};
+        return true;
     }
+    uint8_t& At(int col, int row) { return tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)]; }
 
     int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
     std::vector<uint8_t> tiles_;
-    size_t count_ = 0;
+    bool any_ = false;  // false: no tile is stale (true may still mean none)
 };
 
 }  // namespace plat
