@@ -25,9 +25,15 @@ const char* ComposeLocaleFor(const char* locale, char* out, size_t size) {
 }
 
 struct Composer::Impl {
+    char locale[64] = {};
+    bool built = false;
     xkb_context* context = nullptr;
     xkb_compose_table* table = nullptr;
     xkb_compose_state* state = nullptr;
+
+    // The table is compiled when a key first asks for it: it takes a few hundred kilobytes,
+    // and a saver that ends at its first key never needs it.
+    void Build();
 
     ~Impl() {
         if (state) xkb_compose_state_unref(state);
@@ -46,25 +52,31 @@ const char* EnvironmentLocale() {
 
 }  // namespace
 
-Composer::Composer(const char* locale) : impl_(std::make_unique<Impl>()) {
-    Impl& d = *impl_;
-    d.context = xkb_context_new(
+void Composer::Impl::Build() {
+    if (built) return;
+    built = true;
+    context = xkb_context_new(
         static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    if (!d.context) return;
+    if (!context) return;
     // A locale with no table of its own is no error worth a line on every start.
-    xkb_context_set_log_level(d.context, XKB_LOG_LEVEL_CRITICAL);
-    char name[64];
-    ComposeLocaleFor(locale ? locale : EnvironmentLocale(), name, sizeof name);
-    d.table = xkb_compose_table_new_from_locale(d.context, name, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    table = xkb_compose_table_new_from_locale(context, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
     // A language with no table of its own still gets the common one.
-    if (!d.table && std::strcmp(name, "C.UTF-8") != 0)
-        d.table = xkb_compose_table_new_from_locale(d.context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (d.table) d.state = xkb_compose_state_new(d.table, XKB_COMPOSE_STATE_NO_FLAGS);
+    if (!table && std::strcmp(locale, "C.UTF-8") != 0)
+        table = xkb_compose_table_new_from_locale(context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (table) state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+Composer::Composer(const char* locale) : impl_(std::make_unique<Impl>()) {
+    ComposeLocaleFor(locale ? locale : EnvironmentLocale(), impl_->locale, sizeof impl_->locale);
 }
 
 Composer::~Composer() = default;
 
-bool Composer::HasTable() const { return impl_->state != nullptr; }
+bool Composer::HasTable() const {
+    impl_->Build();
+    return impl_->state != nullptr;
+}
 
 void Composer::Reset() {
     if (impl_->state) xkb_compose_state_reset(impl_->state);
@@ -72,6 +84,7 @@ void Composer::Reset() {
 
 Composer::Result Composer::Feed(uint32_t symbol, char* out, size_t size) {
     if (size > 0) out[0] = '\0';
+    if (symbol != 0) impl_->Build();
     xkb_compose_state* state = impl_->state;
     if (!state || symbol == 0) return Result::Pass;
     // Modifier keys and the like leave a sequence as it was.

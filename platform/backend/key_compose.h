@@ -12,7 +12,7 @@ namespace plat::keys {
 class Composer {
 public:
     // The table of `locale` (nullptr: the locale of the environment, LC_ALL, LC_CTYPE, then
-    // LANG). Without a table every key types its own text.
+    // LANG), compiled at the first key. Without a table every key types its own text.
     explicit Composer(const char* locale = nullptr);
     ~Composer();
     Composer(const Composer&) = delete;
