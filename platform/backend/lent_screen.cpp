@@ -8,7 +8,7 @@
 namespace plat {
 
 LentScreen::~LentScreen() {
-    if (CurrentOwedPixels() == static_cast<OwedPixels*>(this)) SetOwedPixels(nullptr);
+    if (CurrentLentPixels() == static_cast<LentPixels*>(this)) SetLentPixels(nullptr);
 }
 
 bool LentScreen::Fits(const LentBuffer& b) const {
@@ -35,7 +35,7 @@ void LentScreen::Lend(LentBuffer& b) {
     target_ = &b;
     shown_ = nullptr;
     MoveTo(b.pixels, b.stride, nullptr);
-    SetOwedPixels(this);
+    SetLentPixels(this);
 }
 
 LentBuffer& LentScreen::Commit(LentBuffer& next) {
@@ -55,13 +55,13 @@ void LentScreen::Reclaim() {
     const size_t bytes = static_cast<size_t>(screen_.Width()) * 4;
     for (int y = 0; y < screen_.Height(); ++y) std::memcpy(own.Row(y), screen_.Row(y), bytes);
     target_ = shown_ = nullptr;
-    SetOwedPixels(nullptr);
+    SetLentPixels(nullptr);
     MoveTo(nullptr, 0, &own);
 }
 
 void LentScreen::Drop() {
     target_ = shown_ = nullptr;
-    if (CurrentOwedPixels() == static_cast<OwedPixels*>(this)) SetOwedPixels(nullptr);
+    if (CurrentLentPixels() == static_cast<LentPixels*>(this)) SetLentPixels(nullptr);
 }
 
 void LentScreen::CopyShown(const IRect& r) {
@@ -73,11 +73,11 @@ void LentScreen::CopyShown(const IRect& r) {
     }
 }
 
-void LentScreen::Settle(const uint32_t* pixels, const IRect& r) {
+void LentScreen::BringUpToDate(const uint32_t* pixels, const IRect& r) {
     if (target_ && pixels == target_->pixels) target_->stale.Take(r, [this](const IRect& t) { CopyShown(t); });
 }
 
-void LentScreen::Overwrite(const uint32_t* pixels, const IRect& r) {
+void LentScreen::WillOverwrite(const uint32_t* pixels, const IRect& r) {
     if (target_ && pixels == target_->pixels) target_->stale.Overwrite(r, [this](const IRect& t) { CopyShown(t); });
 }
 

@@ -3,14 +3,14 @@
 // buffer shown before, and the screen moves to another one, which lacks only what changed
 // since it was last shown. That is copied in where it is read or drawn in part, never where a
 // whole rectangle is about to be overwritten (the drawing and the composing say which, see
-// owed_pixels.h). So a picture that changes all over is drawn once, straight into the
+// lent_pixels.h). So a picture that changes all over is drawn once, straight into the
 // buffers, instead of into the screen and then copied to them.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/backend/stale_tiles.h"
-#include "platform/core/owed_pixels.h"
+#include "platform/core/lent_pixels.h"
 #include "platform/core/surface.h"
 
 namespace plat {
@@ -23,7 +23,7 @@ struct LentBuffer {
     StaleTiles stale;
 };
 
-class LentScreen final : private OwedPixels {
+class LentScreen final : private LentPixels {
 public:
     // `screen` is the display's screen, which this points at one buffer or another.
     explicit LentScreen(Surface& screen) : screen_(screen) {}
@@ -44,12 +44,12 @@ public:
     LentBuffer& Commit(LentBuffer& next);
     // The screen back in memory of its own, with the picture as it stands.
     void Reclaim();
-    // The buffers are going away with the display: nothing is owed any more.
+    // The buffers are going away with the display: nothing waits to be copied in any more.
     void Drop();
 
 private:
-    void Settle(const uint32_t* pixels, const IRect& r) override;
-    void Overwrite(const uint32_t* pixels, const IRect& r) override;
+    void BringUpToDate(const uint32_t* pixels, const IRect& r) override;
+    void WillOverwrite(const uint32_t* pixels, const IRect& r) override;
     void CopyShown(const IRect& r);
     void MoveTo(uint32_t* pixels, int stride, Surface* own);
 

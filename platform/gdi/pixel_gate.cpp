@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/core/owed_pixels.h"
+#include "platform/core/lent_pixels.h"
 #include "platform/gdi/copy_mask_recogniser.h"
 #include "platform/gdi/deferred_surface.h"
 #include "platform/gdi/device_context.h"
@@ -61,7 +61,7 @@ void PixelGate::Drawn(const Canvas& c) {
 Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
     Drawn(c);
     Settle(c.surface_, true);
-    SettleOwed(*c.surface_, r);
+    BringUpToDate(*c.surface_, r);
     history::Changed(c.surface_, r);
     return *c.surface_;
 }
@@ -69,7 +69,7 @@ Surface& PixelGate::Write(const Canvas& c, const IRect& r) {
 Surface& PixelGate::Overwrite(const Canvas& c, const IRect& r) {
     Drawn(c);
     Settle(c.surface_, true);
-    OverwriteOwed(*c.surface_, r);
+    WillOverwrite(*c.surface_, r);
     history::Changed(c.surface_, r);
     return *c.surface_;
 }
@@ -77,14 +77,14 @@ Surface& PixelGate::Overwrite(const Canvas& c, const IRect& r) {
 Surface& PixelGate::WriteAll(const Canvas& c) {
     Drawn(c);
     Settle(c.surface_, true);
-    SettleOwed(*c.surface_);
+    BringUpToDate(*c.surface_);
     history::ChangedAll(c.surface_);
     return *c.surface_;
 }
 
 const Surface& PixelGate::Read(const Canvas& c) {
     Settle(c.surface_, false);
-    SettleOwed(*c.surface_);
+    BringUpToDate(*c.surface_);
     return *c.surface_;
 }
 
@@ -143,7 +143,7 @@ void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std:
     recogniser::SettleFor(&src, false);
     Settle(&dst, true);
     history::PlanCopyAll(dst, src, copied);
-    for (const IRect& c : copied) OverwriteOwed(dst, c);
+    for (const IRect& c : copied) WillOverwrite(dst, c);
     DeferredSurface& d = Deferred();
     // Deferred draws stay deferred only where the surface is refilled whole every frame, as
     // the next fill cancels them; otherwise they are done now, in place, and copied as usual.

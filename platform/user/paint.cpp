@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/core/owed_pixels.h"
+#include "platform/core/lent_pixels.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/user/user_internal.h"
 
@@ -74,14 +74,14 @@ void Compose(Surface& screen, const IRect& r) {
         }
     }
     if (!covered) {
-        OverwriteOwed(screen, r);
+        WillOverwrite(screen, r);
         screen.Fill(r, 0);  // the bare desktop behind every window is black
     }
     for (int i = n - 1; i >= 0; --i) {
         Window* w = Get(stack[i]);
         if (w->surface->Pixels() == screen.Pixels()) continue;  // drawn there already
         IRect part = w->rect.Intersect(r);
-        OverwriteOwed(screen, part);
+        WillOverwrite(screen, part);
         screen.CopyFrom(*w->surface, part.Offset(-w->rect.left, -w->rect.top), part.left, part.top);
     }
 }
@@ -109,12 +109,12 @@ void UpdateDirect(Surface& screen) {
     const HWND want = fits ? top->hwnd : 0;
     if (want == s.direct) return;
     if (Window* old = Get(s.direct); old && old->surface && IsDirect(*old, screen)) {
-        SettleOwed(screen);
+        BringUpToDate(screen);
         old->surface->Detach();
     }
     s.direct = 0;
     if (!want) return;
-    OverwriteOwed(screen, screen.Bounds());
+    WillOverwrite(screen, screen.Bounds());
     screen.CopyFrom(*top->surface, top->surface->Bounds(), 0, 0);
     top->surface->Adopt(screen.Pixels(), screen.Stride());
     s.direct = want;

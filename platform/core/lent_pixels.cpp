@@ -1,18 +1,18 @@
 // The one display that lends its buffers as the screen, and who follows the screen's moves.
 
-#include "platform/core/owed_pixels.h"
+#include "platform/core/lent_pixels.h"
 
 namespace plat {
 
 namespace {
 
-OwedPixels* g_owner = nullptr;
+LentPixels* g_owner = nullptr;
 ScreenMovedHandler g_moved = nullptr;
 
 }  // namespace
 
-void SetOwedPixels(OwedPixels* owner) { g_owner = owner; }
-OwedPixels* CurrentOwedPixels() { return g_owner; }
+void SetLentPixels(LentPixels* owner) { g_owner = owner; }
+LentPixels* CurrentLentPixels() { return g_owner; }
 
 void SetScreenMovedHandler(ScreenMovedHandler handler) { g_moved = handler; }
 void ScreenMoved(const uint32_t* from, uint32_t* to, int stride) {

@@ -12,25 +12,25 @@
 
 namespace plat {
 
-class OwedPixels {
+class LentPixels {
 public:
-    virtual ~OwedPixels() = default;
+    virtual ~LentPixels() = default;
     // `r` of the pixels at `pixels` is about to be read, or written in part.
-    virtual void Settle(const uint32_t* pixels, const IRect& r) = 0;
+    virtual void BringUpToDate(const uint32_t* pixels, const IRect& r) = 0;
     // Every pixel of `r` is about to be written without being read first.
-    virtual void Overwrite(const uint32_t* pixels, const IRect& r) = 0;
+    virtual void WillOverwrite(const uint32_t* pixels, const IRect& r) = 0;
 };
 
 // The display whose buffers may be the screen; null for every other.
-void SetOwedPixels(OwedPixels* owner);
-OwedPixels* CurrentOwedPixels();
+void SetLentPixels(LentPixels* owner);
+LentPixels* CurrentLentPixels();
 
-inline void SettleOwed(const Surface& s, const IRect& r) {
-    if (OwedPixels* o = CurrentOwedPixels(); o && s.Borrowed()) o->Settle(s.Pixels(), r);
+inline void BringUpToDate(const Surface& s, const IRect& r) {
+    if (LentPixels* o = CurrentLentPixels(); o && s.Borrowed()) o->BringUpToDate(s.Pixels(), r);
 }
-inline void SettleOwed(const Surface& s) { SettleOwed(s, s.Bounds()); }
-inline void OverwriteOwed(const Surface& s, const IRect& r) {
-    if (OwedPixels* o = CurrentOwedPixels(); o && s.Borrowed()) o->Overwrite(s.Pixels(), r);
+inline void BringUpToDate(const Surface& s) { BringUpToDate(s, s.Bounds()); }
+inline void WillOverwrite(const Surface& s, const IRect& r) {
+    if (LentPixels* o = CurrentLentPixels(); o && s.Borrowed()) o->WillOverwrite(s.Pixels(), r);
 }
 
 // The screen moved to other memory of the same layout that (as far as anyone can tell through
