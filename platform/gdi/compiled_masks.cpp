@@ -48,8 +48,15 @@ std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surf
     std::vector<MaskRun> row(static_cast<size_t>(w));
     e->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
-        const int n = CompileMaskRow(mask->Row(maskRect.top + y) + maskRect.left, color->Row(colorY + y) + colorX, w,
-                                     row.data());
+        const uint32_t* maskRow = mask->Row(maskRect.top + y) + maskRect.left;
+        const uint32_t* colorRow = color->Row(colorY + y) + colorX;
+        const int n = CompileMaskRow(maskRow, colorRow, w, row.data());
+        for (int i = 0; i < n; ++i) {
+            MaskRun& run = row[static_cast<size_t>(i)];
+            run.pixels = static_cast<uint32_t>(e->pixels.size());
+            e->pixels.insert(e->pixels.end(), colorRow + run.start, colorRow + run.start + run.length);
+            if (!run.opaque) e->pixels.insert(e->pixels.end(), maskRow + run.start, maskRow + run.start + run.length);
+        }
         e->runs.insert(e->runs.end(), row.begin(), row.begin() + n);
         e->rowStart.push_back(static_cast<uint32_t>(e->runs.size()));
     }

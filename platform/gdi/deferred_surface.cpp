@@ -49,17 +49,8 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
         return;
     }
     const CompiledMask& runs = *d.runs;
-    DrawMaskedRows({rows.Row(r.top) + r.left,
-                    runs.mask->Row(r.top - d.maskY) + (r.left - d.maskX),
-                    runs.color->Row(r.top - d.colorY) + (r.left - d.colorX),
-                    rows.stride,
-                    runs.mask->Stride(),
-                    runs.color->Stride(),
-                    runs.runs.data(),
-                    runs.rowStart.data() + (r.top - d.runY),
-                    r.Height(),
-                    r.left - d.runX,
-                    r.right - d.runX});
+    DrawMaskedRows({rows.Row(r.top) + r.left, rows.stride, runs.runs.data(), runs.rowStart.data() + (r.top - d.runY),
+                    runs.pixels.data(), r.Height(), r.left - d.runX, r.right - d.runX});
 }
 
 // Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to

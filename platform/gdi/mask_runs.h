@@ -17,6 +17,9 @@ namespace plat::gdi {
 struct MaskRun {
     uint16_t start, length;
     bool opaque;  // the mask is all zeros: the colour is copied; else (d & m) | c
+    // Where the run's colour pixels start in its compiled mask's `pixels`; a mixed run's mask
+    // pixels follow them.
+    uint32_t pixels;
 };
 
 // The runs of one row: pixels whose mask is all colour bits and whose colour is black leave
@@ -28,15 +31,15 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
 void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo,
                    int hi);
 
-// Rows [0, rows) of a masked draw: row i of the destination, mask and colour at d, m and c
-// plus i times their strides (in pixels), its runs from rowStart[i] to rowStart[i + 1] of
-// `runs`, limited to run columns [lo, hi) as in DrawMaskedRow.
+// Rows [0, rows) of a masked draw of a compiled mask: row i of the destination at d plus i
+// times dStride (in pixels), its runs from rowStart[i] to rowStart[i + 1] of `runs`, their
+// pixels in `pixels`, limited to run columns [lo, hi) as in DrawMaskedRow.
 struct MaskedRows {
     uint32_t* d;
-    const uint32_t *m, *c;
-    ptrdiff_t dStride, mStride, cStride;
+    ptrdiff_t dStride;
     const MaskRun* runs;
     const uint32_t* rowStart;
+    const uint32_t* pixels;
     int rows, lo, hi;
 };
 void DrawMaskedRows(const MaskedRows& rows);
@@ -55,6 +58,8 @@ struct CompiledMask {
     int colorX = 0, colorY = 0;
     std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
     std::vector<MaskRun> runs;
+    // The pixels the runs draw, packed: a draw reads these few instead of the images' rows.
+    std::vector<uint32_t> pixels;
     uint64_t lastUse = 0;
 };
 

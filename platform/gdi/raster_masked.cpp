@@ -33,7 +33,7 @@ int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out
         const bool opaque = m[x] == 0;
         const int start = x;
         while (x < width && !(m[x] == kAllColorBits && c[x] == 0) && (m[x] == 0) == opaque) ++x;
-        const MaskRun run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), opaque};
+        const MaskRun run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), opaque, 0};
         // A run that starts close behind the one before joins it as one mixed run: (d & m) | c
         // leaves the transparent pixels between them as they are and gives the opaque ones
         // their colour, and one longer run costs less than two short ones with their branches.
@@ -57,17 +57,32 @@ inline bool ClipRun(const MaskRun& run, int lo, int hi, int& offset, int& count)
     return count > 0;
 }
 
-inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict c,
-                               const MaskRun* runs, int count, int lo, int hi) {
+// Where a run's colour and mask pixels are: in the images, at the destination's columns, or
+// packed with the compiled runs.
+struct ImagePixels {
+    const uint32_t* m;
+    const uint32_t* c;
+    const uint32_t* Color(const MaskRun&, int o, int) const { return c + o; }
+    const uint32_t* Mask(const MaskRun&, int o, int) const { return m + o; }
+};
+struct PackedPixels {
+    const uint32_t* pixels;
+    const uint32_t* Color(const MaskRun& run, int o, int lo) const { return pixels + run.pixels + (lo + o - run.start); }
+    const uint32_t* Mask(const MaskRun& run, int o, int lo) const { return Color(run, o, lo) + run.length; }
+};
+
+template <typename Source>
+inline void DrawMaskedRowPlain(uint32_t* __restrict d, const Source& src, const MaskRun* runs, int count, int lo,
+                               int hi) {
     for (int i = 0; i < count; ++i) {
         int o, n;
         if (!ClipRun(runs[i], lo, hi, o, n)) continue;
         uint32_t* dd = d + o;
-        const uint32_t* cc = c + o;
+        const uint32_t* cc = src.Color(runs[i], o, lo);
         if (runs[i].opaque) {
             for (int k = 0; k < n; ++k) dd[k] = cc[k];
         } else {
-            const uint32_t* mm = m + o;
+            const uint32_t* mm = src.Mask(runs[i], o, lo);
             for (int k = 0; k < n; ++k) dd[k] = (dd[k] & mm[k]) | cc[k];
         }
     }
@@ -76,9 +91,8 @@ inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restric
 #if defined(__x86_64__)
 // Runs average about a dozen pixels: a library copy call for each costs more than the copy,
 // so the runs are done eight pixels at a time, the last part through masked loads and stores.
-[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMaskedRowAvx2(uint32_t* __restrict d,
-                                                                          const uint32_t* __restrict m,
-                                                                          const uint32_t* __restrict c,
+template <typename Source>
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMaskedRowAvx2(uint32_t* __restrict d, const Source& src,
                                                                           const MaskRun* runs, int count, int lo,
                                                                           int hi) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -86,7 +100,7 @@ inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restric
         int o, n;
         if (!ClipRun(runs[i], lo, hi, o, n)) continue;
         uint32_t* dd = d + o;
-        const uint32_t* cc = c + o;
+        const uint32_t* cc = src.Color(runs[i], o, lo);
         int k = 0;
         if (runs[i].opaque) {
             for (; k + 8 <= n; k += 8)
@@ -98,7 +112,7 @@ inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restric
                                        _mm256_maskload_epi32(reinterpret_cast<const int*>(cc + k), tail));
             }
         } else {
-            const uint32_t* mm = m + o;
+            const uint32_t* mm = src.Mask(runs[i], o, lo);
             for (; k + 8 <= n; k += 8) {
                 const __m256i v = _mm256_or_si256(
                     _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + k)),
@@ -120,16 +134,15 @@ inline void DrawMaskedRowPlain(uint32_t* __restrict d, const uint32_t* __restric
 
 [[gnu::target("avx2")]] void DrawMaskedRowOnceAvx2(uint32_t* d, const uint32_t* m, const uint32_t* c,
                                                    const MaskRun* runs, int count, int lo, int hi) {
-    DrawMaskedRowAvx2(d, m, c, runs, count, lo, hi);
+    DrawMaskedRowAvx2(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
 // A sprite row has about six runs: the rows are looped here, so that each costs no call.
 [[gnu::target("avx2")]] void DrawMaskedRowsAvx2(const MaskedRows& r) {
+    const PackedPixels src{r.pixels};
     for (int i = 0; i < r.rows; ++i) {
         const uint32_t first = r.rowStart[i], count = r.rowStart[i + 1] - first;
-        if (count)
-            DrawMaskedRowAvx2(r.d + i * r.dStride, r.m + i * r.mStride, r.c + i * r.cStride, r.runs + first,
-                              static_cast<int>(count), r.lo, r.hi);
+        if (count) DrawMaskedRowAvx2(r.d + i * r.dStride, src, r.runs + first, static_cast<int>(count), r.lo, r.hi);
     }
 }
 #endif
@@ -149,18 +162,17 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
 #if defined(__x86_64__)
     if (HasAvx2()) return DrawMaskedRowOnceAvx2(d, m, c, runs, count, lo, hi);
 #endif
-    DrawMaskedRowPlain(d, m, c, runs, count, lo, hi);
+    DrawMaskedRowPlain(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
 void DrawMaskedRows(const MaskedRows& r) {
 #if defined(__x86_64__)
     if (HasAvx2()) return DrawMaskedRowsAvx2(r);
 #endif
+    const PackedPixels src{r.pixels};
     for (int i = 0; i < r.rows; ++i) {
         const uint32_t first = r.rowStart[i], count = r.rowStart[i + 1] - first;
-        if (count)
-            DrawMaskedRowPlain(r.d + i * r.dStride, r.m + i * r.mStride, r.c + i * r.cStride, r.runs + first,
-                               static_cast<int>(count), r.lo, r.hi);
+        if (count) DrawMaskedRowPlain(r.d + i * r.dStride, src, r.runs + first, static_cast<int>(count), r.lo, r.hi);
     }
 }
 
