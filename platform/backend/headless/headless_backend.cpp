@@ -36,6 +36,17 @@ bool HeadlessBackend::FitScale(int width, int height, bool overPanels) {
     return true;
 }
 
+void HeadlessBackend::ResizeScreen(int width, int height) {
+    if (!lentBuffers_.empty()) return;
+    Event changed;
+    changed.type = EventType::ScreenChanged;
+    changed.x = screen_.Width();
+    changed.y = screen_.Height();
+    screen_.Resize(width, height);
+    screen_.Fill(screen_.Bounds(), 0);
+    Script(changed);
+}
+
 void HeadlessBackend::Script(const Event& ev) {
     Event e = ev;
     e.timeMs = std::max(e.timeMs, now_);

@@ -53,6 +53,10 @@ public:
     std::vector<IRect> Monitors() const override {
         return monitors_.empty() ? Backend::Monitors() : monitors_;
     }
+    // The screen changes size under the program, as when a monitor comes, goes or changes
+    // its scale: it is cleared, and the program hears of it as from a real display. Not
+    // with lent buffers, whose size is fixed.
+    void ResizeScreen(int width, int height);
     // Where the monitors leave room for windows (none: the monitors themselves).
     void SetWorkAreas(std::vector<IRect> areas) { workAreas_ = std::move(areas); }
     std::vector<IRect> WorkAreas() const override { return workAreas_.empty() ? Monitors() : workAreas_; }

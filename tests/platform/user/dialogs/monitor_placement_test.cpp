@@ -83,4 +83,56 @@ TEST_F(MonitorPlacement, ThePromptIsCentredOnThePointersMonitorAndTheNoticeFollo
     }
 }
 
+// The screen shrinks while the prompt shows (an output takes a larger scale, the monitor
+// that held the prompt goes): the prompt comes back whole onto what is left, not cut off
+// at the screen's edge or left where nothing shows it.
+TEST_F(MonitorPlacement, APromptTheScreenNoLongerHoldsComesBackOntoIt) {
+    struct Change {
+        const char* name;
+        int width, height;
+        std::vector<plat::IRect> before;
+        int pointerX, pointerY;
+        int newWidth, newHeight;
+        std::vector<plat::IRect> after;
+    };
+    const std::vector<plat::IRect> two{{0, 0, 800, 600}, {800, 0, 1600, 600}}, right{{800, 0, 1600, 600}};
+    const Change changes[] = {
+        {"one monitor at half the size", 800, 600, {}, 400, 300, 400, 300, {}},
+        {"the right monitor, which held it, goes", 1600, 600, two, 1200, 300, 800, 600, {}},
+        {"the left one of two goes, the screen keeps its size", 1600, 600, two, 300, 300, 1600, 600, right},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Boot(c.width, c.height);
+        backend_->SetMonitors(c.before);
+        backend_->WarpPointer(c.pointerX, c.pointerY);
+        WriteProfile("[ScreenSaver.Marivelle]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=X\r\n");
+        StartSaver();
+        RECT before{}, after{};
+        driver_.Start({[&] {
+                           before = dialog_test::WindowRectOf(GetActiveWindow());
+                           backend_->SetMonitors(c.after);
+                           backend_->ResizeScreen(c.newWidth, c.newHeight);
+                       },
+                       [&] {
+                           after = dialog_test::WindowRectOf(GetActiveWindow());
+                           Key(VK_ESCAPE);
+                       }});
+        ClosePending = 1;
+        VerifyPasswordOnWake(SaverWindow);
+        ClosePending = 0;
+        driver_.Stop();
+        EXPECT_FALSE(driver_.TimedOut());
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        const std::vector<plat::IRect> shown =
+            c.after.empty() ? std::vector<plat::IRect>{{0, 0, c.newWidth, c.newHeight}} : c.after;
+        bool whole = false;
+        for (const plat::IRect& m : shown)
+            whole = whole || (m.Contains(after.left, after.top) && m.Contains(after.right - 1, after.bottom - 1));
+        EXPECT_TRUE(whole) << "the prompt at " << after.left << "," << after.top << " to " << after.right << ","
+                           << after.bottom;
+    }
+}
+
 }  // namespace
