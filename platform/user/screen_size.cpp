@@ -18,9 +18,13 @@ void FollowScreenSize(int oldWidth, int oldHeight) {
         MoveWindow(h, 0, 0, static_cast<int16_t>(b.ScreenWidth()), static_cast<int16_t>(b.ScreenHeight()), TRUE);
     // A prompt left past the new edge, or on a monitor that went, could not be read or
     // reached; it keeps its size and moves as little as it must.
+    // A window as large as the screen (one that covered an earlier size, when changes come
+    // in a row) is not shoved aside by a monitor's edge.
+    const IRect now{0, 0, b.ScreenWidth(), b.ScreenHeight()};
+    auto spans = [](const IRect& r, const IRect& screen) { return r.Intersect(screen) == screen; };
     for (HWND h : others) {
         Window* w = Get(h);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || spans(w->rect, now) || spans(w->rect, old)) continue;
         const IRect placed = dialogs::KeepOnScreen(w->rect);
         if (placed.left != w->rect.left || placed.top != w->rect.top)
             MoveWindow(h, static_cast<int16_t>(placed.left), static_cast<int16_t>(placed.top),

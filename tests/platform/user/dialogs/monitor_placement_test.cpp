@@ -135,4 +135,23 @@ TEST_F(MonitorPlacement, APromptTheScreenNoLongerHoldsComesBackOntoIt) {
     }
 }
 
+// Two changes before the program hears of the first (both outputs take a new scale): the
+// saver's window covers the screen all the same, from its corner, on every monitor.
+TEST_F(MonitorPlacement, TwoChangesInARowLeaveTheSaverCoveringTheScreen) {
+    Boot(1600, 600);
+    backend_->SetMonitors({{0, 0, 800, 600}, {800, 0, 1600, 600}});
+    WriteProfile("[ScreenSaver.Marivelle]\r\nTrelvos=1\r\n");
+    StartSaver();
+    backend_->SetMonitors({{0, 0, 400, 300}, {400, 0, 1000, 450}});
+    backend_->ResizeScreen(1200, 450);
+    backend_->ResizeScreen(1000, 450);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    const RECT r = dialog_test::WindowRectOf(SaverWindow);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 1000);
+    EXPECT_EQ(r.bottom, 450);
+}
+
 }  // namespace
