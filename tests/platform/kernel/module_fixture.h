@@ -3,11 +3,15 @@
 // cut short, a few blobs, a string table and a dialog template.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/core/faults.h"
 #include "platform/core/handle_ranges.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/module.h"
 #include "platform/win16.h"
 
@@ -74,6 +78,22 @@ struct Fixture {
     std::vector<plat::DialogTemplate> dialogs{{2001, 0, 0, 0, 100, 50, "Marivelle", 8, "Helv", nullptr, 0}};
     plat::ModuleResources module{"SCRNSAVE :Test", resources.data(), resources.size(), strings.data(),
                                  strings.size(),      dialogs.data(),   dialogs.size()};
+};
+
+// A test whose module is the fixture, with no fault or kernel state left from another.
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ClearFaults();
+        plat::kernel::ResetForTests();
+        plat::kernel::UseModuleResources(&fixture_.module);
+    }
+    void TearDown() override {
+        plat::ClearFaults();
+        plat::kernel::ResetForTests();
+    }
+
+    Fixture fixture_;
 };
 
 }  // namespace module_fixture

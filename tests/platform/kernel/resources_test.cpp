@@ -17,29 +17,17 @@
 namespace {
 
 constexpr HINSTANCE kApp = module_fixture::kApp;
-using module_fixture::Fixture;
 using module_fixture::kBlob;
 using module_fixture::kOther;
 
-class KernelResources : public ::testing::Test {
+class KernelResources : public module_fixture::ModuleTest {
 protected:
-    void SetUp() override {
-        plat::ClearFaults();
-        plat::kernel::ResetForTests();
-        plat::kernel::UseModuleResources(&fixture_.module);
-    }
-    void TearDown() override {
-        plat::ClearFaults();
-        plat::kernel::ResetForTests();
-    }
     // The bytes a name and type lead to through the three calls, or null.
     static const void* Locate(LPCSTR name, LPCSTR type) {
         HRSRC r = FindResource(kApp, name, type);
         HGLOBAL g = r ? LoadResource(kApp, r) : 0;
         return g ? LockResource(g) : nullptr;
     }
-
-    Fixture fixture_;
 };
 
 TEST_F(KernelResources, NamesMatchInAnyCaseNumbersMatchInEitherForm) {

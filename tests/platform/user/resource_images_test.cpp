@@ -15,20 +15,7 @@ namespace {
 
 constexpr HINSTANCE kApp = module_fixture::kApp;
 
-class ResourceImages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plat::ClearFaults();
-        plat::kernel::ResetForTests();
-        plat::kernel::UseModuleResources(&fixture_.module);
-    }
-    void TearDown() override {
-        plat::ClearFaults();
-        plat::kernel::ResetForTests();
-    }
-
-    module_fixture::Fixture fixture_;
-};
+class ResourceImages : public module_fixture::ModuleTest {};
 
 TEST_F(ResourceImages, ModuleIconIsDecodedTopDownWithItsMask) {
     HICON icon = LoadIcon(kApp, MAKEINTRESOURCE(100));
