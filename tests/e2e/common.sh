@@ -158,6 +158,18 @@ e2e_exit_ms() {
     E2E_EXIT_RC=$?
 }
 
+# e2e_until SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds; 1 when it has not
+# within SECONDS.
+e2e_until() {
+    local tries=$(($1 * 5)) i=0
+    shift
+    until "$@"; do
+        [ $i -lt $tries ] || return 1
+        sleep 0.2
+        i=$((i + 1))
+    done
+}
+
 # e2e_wait_line FILE TEXT: waits up to 5 s until a line of FILE holds TEXT.
 e2e_wait_line() {
     local i=0

@@ -20,22 +20,11 @@ saver=$E2E_PID
 sway_wait_locked
 
 captions() { sway_shot HEADLESS-1 "$work/c.png" && e2e_color_count "$work/c.png" "$E2E_CAPTION"; }
-wait_captions() {  # wait_captions MIN: up to 5 s until at least MIN caption pixels show
-    local i=0
-    until [ "$(captions)" -ge "$1" ]; do
-        [ $i -lt 25 ] || return 1
-        sleep 0.2
-        i=$((i + 1))
-    done
-}
-wait_no_captions() {
-    local i=0
-    until [ "$(captions)" = 0 ]; do
-        [ $i -lt 25 ] || return 1
-        sleep 0.2
-        i=$((i + 1))
-    done
-}
+captions_at_least() { [ "$(captions)" -ge "$1" ]; }
+no_captions() { [ "$(captions)" = 0 ]; }
+# wait_captions MIN: up to 5 s until at least MIN caption pixels show.
+wait_captions() { e2e_until 5 captions_at_least "$1"; }
+wait_no_captions() { e2e_until 5 no_captions; }
 
 sway_type -k Shift_L
 wait_captions 500 || e2e_fail "no prompt"
@@ -54,14 +43,9 @@ e2e_expect_exit "$saver" 0 "the password typed with dead keys did not end the sa
 
 # The configuration dialog through SDL's own Wayland driver: a first password set with the
 # same keys in New and Retype is stored as that password.
-wait_window() {  # wait_window TITLE: up to 5 s until a window of that title is up
-    local i=0
-    until [ -n "$(sway_windows "$1")" ]; do
-        [ $i -lt 50 ] || return 1
-        sleep 0.1
-        i=$((i + 1))
-    done
-}
+has_window() { [ -n "$(sway_windows "$1")" ]; }
+# wait_window TITLE: up to 5 s until a window of that title is up.
+wait_window() { e2e_until 5 has_window "$1"; }
 rm -f "$MARIVELLE_WINDIR/control.ini"
 e2e_start env SDL_VIDEODRIVER=wayland "$MARIVELLE_BIN" /c
 pid=$E2E_PID

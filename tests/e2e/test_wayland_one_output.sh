@@ -20,14 +20,10 @@ sway_shot HEADLESS-1 "$work/b.png"
 [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" != 0 ] || e2e_fail "the output shows no animation"
 
 captions() { sway_shot HEADLESS-1 "$work/c.png" && e2e_color_count "$work/c.png" "$E2E_CAPTION"; }
-wait_captions() {  # wait_captions MIN: up to 5 s until at least MIN caption pixels show
-    local i=0
-    until [ "$(captions)" -ge "$1" ]; do
-        [ $i -lt 25 ] || e2e_fail "$2"
-        sleep 0.2
-        i=$((i + 1))
-    done
-}
+captions_at_least() { [ "$(captions)" -ge "$1" ]; }
+no_captions() { [ "$(captions)" = 0 ]; }
+# wait_captions MIN WHY: up to 5 s until at least MIN caption pixels show.
+wait_captions() { e2e_until 5 captions_at_least "$1" || e2e_fail "$2"; }
 # none_for SHOTS WHY: every one of SHOTS screenshots shows the saver and no caption.
 none_for() {
     local i
@@ -42,22 +38,13 @@ sway_type -k Return
 sleep 0.5
 wait_captions 500 "no notice after a wrong password"
 sway_type -k Return
-i=0
-until [ "$(captions)" = 0 ]; do
-    [ $i -lt 25 ] || e2e_fail "the notice's OK did not end the prompt"
-    sleep 0.2
-    i=$((i + 1))
-done
+e2e_until 5 no_captions || e2e_fail "the notice's OK did not end the prompt"
 none_for 8 "a frame after the prompt shows part of it"
 
 # A second output: both locked; gone again, the first goes on alone.
 sway_msg create_output >/dev/null
-i=0
-until [ "$(sway_outputs | wc -l)" = 2 ]; do
-    [ $i -lt 50 ] || e2e_fail "the second output did not appear"
-    sleep 0.1
-    i=$((i + 1))
-done
+two_outputs() { [ "$(sway_outputs | wc -l)" = 2 ]; }
+e2e_until 5 two_outputs || e2e_fail "the second output did not appear"
 sway_wait_locked
 sway_msg output HEADLESS-2 disable >/dev/null
 sleep 0.5
