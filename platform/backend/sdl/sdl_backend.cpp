@@ -788,11 +788,11 @@ void FixWindowSize(SDL_Window* w, int width, int height) {
 int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     // Hidden until the desktop has been told what the window is: a window manager reads the
     // window type and owner once, when the window maps.
-    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left * scale_, y_ + r.top * scale_,
-                                     std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_),
+    const int width = std::max(1, r.Width() * scale_), height = std::max(1, r.Height() * scale_);
+    SDL_Window* w = SDL_CreateWindow("Marivelle", x_ + r.left * scale_, y_ + r.top * scale_, width, height,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | (role.menu ? SDL_WINDOW_POPUP_MENU : 0));
     if (!w) return 0;
-    FixWindowSize(w, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
+    FixWindowSize(w, width, height);
     int id = nextNative_++;
     Native& n = natives_[id];
     n.window = w;
@@ -822,7 +822,7 @@ int SdlBackend::OpenWindow(const IRect& r, const WindowRole& role) {
     if (!role.menu || !x11::MapWithoutFocus(w)) SDL_ShowWindow(w);
     // SDL's Wayland driver makes the toplevel only when the window shows, and forgets the
     // sizes given before; the compositor reads them with the first frame.
-    if (!n.xid) FixWindowSize(w, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
+    if (!n.xid) FixWindowSize(w, width, height);
     SDL_StartTextInput();
     return id;
 }
@@ -871,8 +871,9 @@ void SdlBackend::PlaceWindow(int id, const IRect& r) {
     if (it == natives_.end()) return;
     Native& n = it->second;
     if (r.Width() != n.rect.Width() || r.Height() != n.rect.Height()) {
-        FixWindowSize(n.window, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
-        SDL_SetWindowSize(n.window, std::max(1, r.Width() * scale_), std::max(1, r.Height() * scale_));
+        const int width = std::max(1, r.Width() * scale_), height = std::max(1, r.Height() * scale_);
+        FixWindowSize(n.window, width, height);
+        SDL_SetWindowSize(n.window, width, height);
     }
     if (r.left != n.rect.left || r.top != n.rect.top) {
         if (n.asked.size() == kMaxAskedPositions) n.asked.pop_front();
