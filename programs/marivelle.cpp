@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     if (!backend) {
         std::string error;
         plat::SdlBackend::OpenFailure why{};
-        backend = plat::SdlBackend::Open(error, why);
+        backend = plat::SdlBackend::Open(error, why, IsSaverSwitch(cmd));
         if (!backend) {
             // No display is a normal end for a saver that has nowhere to show; a display that
             // could not be used is a failure its launcher must hear of.

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend/key_symbols.h"
@@ -132,13 +134,41 @@ void KeepOffSessionBus() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
 }
 
+// In saver mode on X the keys come from the desk's own connection and are composed with
+// xkbcommon's table (key_compose.h), so SDL's input method goes unused; opening it would
+// still read Xlib's compose table for the locale, about half a megabyte kept for good.
+// Xlib reads an empty one while SDL starts; the variable is put back right after, so the
+// saver's own table (built at the first key) and the dialogs of a settings run see the
+// user's.
+class EmptyXlibComposeTable {
+public:
+    explicit EmptyXlibComposeTable(bool active) : active_(active) {
+        if (!active_) return;
+        if (const char* was = std::getenv("XCOMPOSEFILE")) previous_ = was;
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    }
+    ~EmptyXlibComposeTable() {
+        if (!active_) return;
+        if (previous_)
+            ::setenv("XCOMPOSEFILE", previous_->c_str(), 1);
+        else
+            ::unsetenv("XCOMPOSEFILE");
+    }
+    EmptyXlibComposeTable(const EmptyXlibComposeTable&) = delete;
+    EmptyXlibComposeTable& operator=(const EmptyXlibComposeTable&) = delete;
+
+private:
+    bool active_;
+    std::optional<std::string> previous_;
+};
+
 bool IsRealDriver(const char* driver) {
     return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& why) {
+std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& why, bool saverMode) {
     why = OpenFailure::NoDisplay;
     // SIGTERM and SIGINT must end the process as they do any other: session managers and
     // locker launchers stop a saver that way, and a quit event could be swallowed.
@@ -183,12 +213,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& wh
             return nullptr;
         }
     }
-    int init = SDL_Init(SDL_INIT_VIDEO);
-    if (init != 0 && !std::getenv("WAYLAND_DISPLAY")) {
-        // An X screen with no active RandR output is still a screen: SDL finds no display
-        // through RandR then, but the core protocol gives the screen's own size.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    int init;
+    {
+        const EmptyXlibComposeTable noCompose(saverMode && probe);
         init = SDL_Init(SDL_INIT_VIDEO);
+        if (init != 0 && !std::getenv("WAYLAND_DISPLAY")) {
+            // An X screen with no active RandR output is still a screen: SDL finds no display
+            // through RandR then, but the core protocol gives the screen's own size.
+            SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+            init = SDL_Init(SDL_INIT_VIDEO);
+        }
     }
     if (init != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();

@@ -27,8 +27,9 @@ public:
     // (too few file descriptors or too little memory among the reasons).
     enum class OpenFailure { NoDisplay, CannotStart };
     // Null, with a one-line reason in `error` and its kind in `why`, when there is no real
-    // display to open or it cannot be used.
-    static std::unique_ptr<SdlBackend> Open(std::string& error, OpenFailure& why);
+    // display to open or it cannot be used. `saverMode`: the backend shows the saver's one
+    // full-screen window, whose keys on X come from its desk rather than SDL's input method.
+    static std::unique_ptr<SdlBackend> Open(std::string& error, OpenFailure& why, bool saverMode);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
