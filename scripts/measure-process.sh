@@ -9,6 +9,8 @@
 #                                        [--rows "100 default"] [--wayland]
 #
 # "default" runs with no profile file at all (1 row, 10 ms); a number sets the row count.
+# The default case also runs the floor (marivelle-x-floor): a program that only presents an
+# area as large as one row's every 10 ms, the least any program doing that costs here.
 # CPU time is read from the scheduler's per-thread run times (/proc/PID/task/*/schedstat),
 # in nanoseconds, over S seconds that start 2 s after the program does. Prints one line per
 # program and case per round, then the range over the rounds.
@@ -30,7 +32,8 @@ while [ $# -gt 0 ]; do
 done
 saver=$build/marivelle
 peer=$build/marivelle-sdl-peer
-for p in "$saver" "$peer"; do
+floor=$build/marivelle-x-floor
+for p in "$saver" "$peer" "$floor"; do
     [ -x "$p" ] || { echo "measure-process.sh: $p not built (configure with MARIVELLE_BENCH=ON)" >&2; exit 1; }
 done
 
@@ -98,10 +101,13 @@ for size in $sizes; do
             fi
             # Which program goes first alternates, so that neither always follows the other.
             order=$programs
-            [ $((round % 2)) -eq 0 ] && order=$(echo "$programs" | tr ' ' '\n' | tac | tr '\n' ' ')
+            [ "$rows" = default ] && order="$order floor"
+            [ $((round % 2)) -eq 0 ] && order=$(echo "$order" | tr ' ' '\n' | tac | tr '\n' ' ')
             for who in $order; do
                 if [ "$who" = saver ]; then
                     DISPLAY=$display MARIVELLE_WINDIR=$windir "$saver" /s > /dev/null 2>&1 &
+                elif [ "$who" = floor ]; then
+                    DISPLAY=$display "$floor" > /dev/null 2>&1 &
                 elif [ "$who" = wayland ]; then
                     WAYLAND_DISPLAY=$wlDisplay XDG_RUNTIME_DIR=$wlRuntime MARIVELLE_WINDIR=$windir "$saver" /s > /dev/null 2>&1 &
                 else
