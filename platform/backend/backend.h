@@ -81,6 +81,10 @@ public:
     virtual void WarpPointer(int x, int y) = 0;
     virtual void SetPointerVisible(bool visible) = 0;
     virtual void Beep() {}
+    // The keyboard focus moved to another window, or to none: a dead key or Compose sequence
+    // half typed is dropped, as input methods drop it, so that the key that woke the saver
+    // puts no accent on the first letter typed into its prompt.
+    virtual void FocusMoved() {}
     // The monitors, in screen coordinates; together they lie within the screen. A display
     // that knows of none has one, the whole screen.
     virtual std::vector<IRect> Monitors() const { return {IRect{0, 0, ScreenWidth(), ScreenHeight()}}; }

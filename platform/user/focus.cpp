@@ -81,6 +81,7 @@ void DeactivateApp() {
     if (s.focus) {
         HWND f = s.focus;
         s.focus = 0;
+        Display().FocusMoved();
         SendMessage(f, WM_KILLFOCUS, 0, 0);
     }
     s.active = 0;
@@ -103,7 +104,10 @@ void ActivateApp() {
 
 void WindowGone(HWND hwnd) {
     UserState& s = State();
-    if (s.focus == hwnd) s.focus = 0;
+    if (s.focus == hwnd) {
+        s.focus = 0;
+        Display().FocusMoved();
+    }
     if (s.capture == hwnd) s.capture = 0;
     if (g_lastActive == hwnd) g_lastActive = 0;
     if (s.lastClickHwnd == hwnd) s.lastClickHwnd = 0;
@@ -131,6 +135,7 @@ HWND SetFocus(HWND hwnd) {
         }
     }
     s.focus = hwnd;
+    Display().FocusMoved();
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && IsWindow(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, old, 0);
     return old;

@@ -41,6 +41,16 @@ e2e_wait_captions 500 || e2e_fail "no second prompt on the German layout"
 answer shift+F dead_circumflex e t e minus dead_acute e t dead_acute e
 e2e_expect_exit "$saver" 0 "the password typed with the German dead keys did not end the saver"
 
+# A dead key that wakes the saver is done with once the prompt has the keyboard: the first
+# letter typed there takes no accent from it.
+e2e_start_saver
+saver=$E2E_PID
+e2e_wait_grabbed
+xdotool key dead_circumflex
+e2e_wait_captions 500 || e2e_fail "a dead key did not bring up the prompt"
+answer shift+F dead_circumflex e t e minus dead_acute e t dead_acute e
+e2e_expect_exit "$saver" 0 "the dead key that woke the saver changed the first letter typed in the prompt"
+
 # US international: the circumflex is Shift+6 and the apostrophe is dead.
 setxkbmap us -variant intl || e2e_fail "setxkbmap us -variant intl failed"
 e2e_password_profile "pâté"

@@ -35,10 +35,12 @@ _e2e_running "$saver" || e2e_fail "the letters without their accents ended the s
 sway_type -k Return
 wait_no_captions || e2e_fail "the notice's OK did not end the prompt"
 
-sway_type -k Shift_L
+# Woken by a dead key this time: once the prompt has the keyboard, the key is done with and
+# puts no accent on the first letter.
+sway_type -k dead_circumflex
 wait_captions 500 || e2e_fail "no second prompt"
 sway_type p -k dead_circumflex at -k dead_acute e -k Return
-e2e_expect_exit "$saver" 0 "the password typed with dead keys did not end the saver"
+e2e_expect_exit "$saver" 0 "the password typed with dead keys after a dead key woke the saver did not end it"
 [ -s "$work/err" ] && e2e_fail "the saver printed: $(cat "$work/err")"
 
 # The configuration dialog through SDL's own Wayland driver: a first password set with the

@@ -737,6 +737,12 @@ bool SdlBackend::PollEvent(Event& out) {
     return false;
 }
 
+void SdlBackend::FocusMoved() {
+    // The saver's keys are composed by its desk; SDL's own input method (the dialogs of
+    // configuration mode) looks after its own sequences.
+    if (desk_) desk_->DropComposeSequence();
+}
+
 void SdlBackend::GetPointer(int& x, int& y) {
     // The global query is stale when another client moves the pointer; the window's own
     // state is current once the pending motion has been read.

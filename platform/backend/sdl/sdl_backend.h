@@ -49,6 +49,7 @@ public:
     void GetPointer(int& x, int& y) override;
     void WarpPointer(int x, int y) override;
     void SetPointerVisible(bool visible) override;
+    void FocusMoved() override;
     std::vector<IRect> Monitors() const override;
     std::vector<IRect> WorkAreas() const override;
     bool FitScale(int width, int height, bool overPanels) override;

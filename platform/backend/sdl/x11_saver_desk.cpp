@@ -456,6 +456,8 @@ bool SaverDesk::Quiet() {
     return ::poll(fds, 2, 0) == 0;
 }
 
+void SaverDesk::DropComposeSequence() { impl_->composer.Reset(); }
+
 bool SaverDesk::TakeScreenChange() {
     bool changed = impl_->screenChanged;
     impl_->screenChanged = false;

@@ -50,6 +50,8 @@ public:
     void WarpPointer(int x, int y);
     // The colour (0xRRGGBB) the other screens' covers show.
     void PaintCovers(uint32_t rgb);
+    // Forgets a dead key or Compose sequence half typed.
+    void DropComposeSequence();
 
     static constexpr uint64_t kCheckMs = 1000, kRetryMs = 10;
 

@@ -602,6 +602,10 @@ void WaylandBackend::SetPointerVisible(bool visible) {
     for (auto& s : seats_) s->ShowPointer(visible);
 }
 
+void WaylandBackend::FocusMoved() {
+    for (auto& s : seats_) s->DropComposeSequence();
+}
+
 std::vector<IRect> WaylandBackend::Monitors() const {
     std::vector<IRect> list;
     for (const auto& o : outputs_)

@@ -59,6 +59,7 @@ public:
     // A Wayland client cannot move the pointer; the position stays where the compositor says.
     void WarpPointer(int, int) override {}
     void SetPointerVisible(bool visible) override;
+    void FocusMoved() override;
     std::vector<IRect> Monitors() const override;
     // Before the lock, the scale comes down until a window of the size fits the output.
     bool FitScale(int width, int height, bool overPanels) override;

@@ -34,6 +34,8 @@ public:
     uint64_t RepeatDue() const { return repeatDue_; }
     void Repeat(uint64_t nowMs);
     void ShowPointer(bool visible);
+    // Forgets a dead key or Compose sequence half typed.
+    void DropComposeSequence() { composer_.Reset(); }
     // A surface that is going: the pointer is no longer over it.
     void Forget(wl_surface* surface);
 
