@@ -105,7 +105,7 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
     if (!PatternOf(c, code, pattern)) return static_cast<int16_t>(std::abs(srcHeight));
     const DcState& state = c.dc->state();
     DibFormat fmt;
-    const std::shared_ptr<const Surface> image =
+    const std::shared_ptr<const DibImage> image =
         ConvertedDib(info, bits, usage, ObjectAs<PaletteObject>(state.palette), fmt);
     if (!image) return 0;
 
@@ -132,10 +132,12 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
         if (r.Empty()) return static_cast<int16_t>(sh);
         if ((code == kSrcAnd || code == kSrcPaint) && c.Memory() && PixelGate::DeferDib(c, r, image, offX, offY, code))
             return static_cast<int16_t>(sh);
+        image->KeepWhole();
+        std::vector<uint32_t> line(image->Whole() ? 0 : static_cast<size_t>(image->Width()));
         Surface& pixels = c.Write(r);
         for (int y = r.top; y < r.bottom; ++y)
-            raster::ApplyRow(code, pixels.Row(y) + r.left, image->Row(y - offY) + (r.left - offX), pattern,
-                             r.Width());
+            raster::ApplyRow(code, pixels.Row(y) + r.left, image->Row(y - offY, line.data()) + (r.left - offX),
+                             pattern, r.Width());
         c.Damage(r);
         return static_cast<int16_t>(sh);
     }
@@ -146,10 +148,12 @@ int16_t StretchDIBits(HDC hdc, int16_t dstX, int16_t dstY, int16_t dstWidth, int
     for (int x = clipped.left; x < clipped.right; ++x)
         cols[static_cast<size_t>(x - clipped.left)] = colOf(x - dr.left);
     std::vector<uint32_t> line(cols.size());
+    image->KeepWhole();
+    std::vector<uint32_t> imageLine(image->Whole() ? 0 : static_cast<size_t>(image->Width()));
     for (int y = clipped.top; y < clipped.bottom; ++y) {
         const int sy = rowOf(y - dr.top);
         if (sy < 0 || sy >= image->Height()) continue;
-        const uint32_t* from = image->Row(sy);
+        const uint32_t* from = image->Row(sy, imageLine.data());
         // Columns outside the image are dropped; the rest form one run either way round.
         int first = -1, count = 0;
         for (int x = clipped.left; x < clipped.right; ++x) {

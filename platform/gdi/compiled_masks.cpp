@@ -1,6 +1,7 @@
 // The cache of compiled mask and colour pairs, least recently used out first.
 #include <algorithm>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/mask_runs.h"
 
 namespace plat::gdi {
@@ -22,8 +23,8 @@ Cache& TheCache() {
 
 }  // namespace
 
-std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surface>& mask, const IRect& maskRect,
-                                                const std::shared_ptr<const Surface>& color, int colorX, int colorY) {
+std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibImage>& mask, const IRect& maskRect,
+                                                const std::shared_ptr<const DibImage>& color, int colorX, int colorY) {
     Cache& c = TheCache();
     ++c.clock;
     for (const auto& e : c.entries)
@@ -46,10 +47,12 @@ std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surf
     e->lastUse = c.clock;
     const int w = maskRect.Width(), h = maskRect.Height();
     std::vector<MaskRun> row(static_cast<size_t>(w));
+    // Each row is read once here: the images' rows are expanded one at a time, not made whole.
+    std::vector<uint32_t> maskLine(static_cast<size_t>(mask->Width())), colorLine(static_cast<size_t>(color->Width()));
     e->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
-        const uint32_t* maskRow = mask->Row(maskRect.top + y) + maskRect.left;
-        const uint32_t* colorRow = color->Row(colorY + y) + colorX;
+        const uint32_t* maskRow = mask->Row(maskRect.top + y, maskLine.data()) + maskRect.left;
+        const uint32_t* colorRow = color->Row(colorY + y, colorLine.data()) + colorX;
         const int n = CompileMaskRow(maskRow, colorRow, w, row.data());
         for (int i = 0; i < n; ++i) {
             MaskRun& run = row[static_cast<size_t>(i)];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/deferred_surface.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/mask_runs.h"
 #include "platform/gdi/pixel_gate.h"
 #include "platform/gdi/raster.h"
@@ -20,7 +21,7 @@ constexpr uint8_t kAnd = 0x88, kOr = 0xEE, kCopy = 0xCC;
 
 struct DibStep {
     IRect rect;  // on the scratch surface
-    std::shared_ptr<const Surface> image;
+    std::shared_ptr<const DibImage> image;
     int offX = 0, offY = 0;
     uint8_t code = 0;
 };
@@ -41,6 +42,8 @@ struct ScratchCopy {
     size_t draws = 0;
     DibStep steps[2];
     int count = 0;
+    // The steps compiled, when they are the masked draw.
+    std::shared_ptr<const CompiledMask> runs;
 };
 
 constexpr size_t kMaxWriteBacks = 8;
@@ -75,9 +78,28 @@ void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy
 // One DIB step over `area` (inside its rectangle) of `dst`, whose pixels stand at `dx`, `dy`
 // from the scratch coordinates the step was given in.
 void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int dy) {
+    std::vector<uint32_t> line(step.image->Whole() ? 0 : static_cast<size_t>(step.image->Width()));
     for (int y = area.top; y < area.bottom; ++y)
         raster::ApplyRow(step.code, dst.Row(y + dy) + area.left + dx,
-                         step.image->Row(y - step.offY) + (area.left - step.offX), 0, area.Width());
+                         step.image->Row(y - step.offY, line.data()) + (area.left - step.offX), 0, area.Width());
+}
+
+// The steps as one masked draw: a mask ANDed and a colour image ORed over one rectangle.
+// Its compiled runs give the same pixels as the two steps, reading no image row.
+std::shared_ptr<const CompiledMask> MaskedRuns(const DibStep* steps, int count) {
+    if (count != 2 || steps[0].code != kAnd || steps[1].code != kOr || steps[0].rect != steps[1].rect) return nullptr;
+    const DibStep& mask = steps[0];
+    const DibStep& color = steps[1];
+    const IRect& all = mask.rect;
+    return CompileMask(mask.image, all.Offset(-mask.offX, -mask.offY), color.image, all.left - color.offX,
+                       all.top - color.offY);
+}
+
+// `area` (inside the steps' rectangle) of `dst` drawn from the steps' compiled runs.
+void DrawRuns(Surface& dst, const IRect& area, const CompiledMask& runs, const IRect& steps) {
+    DrawMaskedRows({dst.Row(area.top) + area.left, dst.Stride(), runs.runs.data(),
+                    runs.rowStart.data() + (area.top - steps.top), runs.pixels.data(), area.Height(),
+                    area.left - steps.left, area.right - steps.left});
 }
 
 // The part of a write-back that acts on the scratch surface's own pixels: its steps
@@ -85,6 +107,11 @@ void ApplyStep(Surface& dst, const IRect& area, const DibStep& step, int dx, int
 void SettleOwnPixels(const ScratchCopy& w) {
     history::ChangedAll(w.scratch);
     IRect parts[4];
+    if (w.runs) {
+        const int n = RectsOutside(w.steps[0].rect, w.rect, parts);
+        for (int k = 0; k < n; ++k) DrawRuns(*w.scratch, parts[k], *w.runs, w.steps[0].rect);
+        return;
+    }
     for (int i = 0; i < w.count; ++i) {
         const int n = RectsOutside(w.steps[i].rect, w.rect, parts);
         for (int k = 0; k < n; ++k) ApplyStep(*w.scratch, parts[k], w.steps[i], 0, 0);
@@ -118,6 +145,11 @@ void SettleSequence() {
     SettleAllWriteBacks();
     history::ChangedAll(seq.scratch);
     if (seq.source) ReadSource(*seq.scratch, seq.rect, *seq.source, seq.sx, seq.sy, seq.draws);
+    const std::shared_ptr<const CompiledMask> runs = MaskedRuns(seq.steps, seq.count);
+    if (runs) {
+        DrawRuns(*seq.scratch, seq.steps[0].rect, *runs, seq.steps[0].rect);
+        return;
+    }
     for (int i = 0; i < seq.count; ++i) ApplyStep(*seq.scratch, seq.steps[i].rect, seq.steps[i], 0, 0);
 }
 
@@ -145,17 +177,15 @@ void Complete() {
     history::ChangedAll(&scratch);
     history::Changed(&source, q.Offset(dx, dy));
 
-    const bool masked = seq.count == 2 && seq.steps[0].code == kAnd && seq.steps[1].code == kOr &&
-                        seq.steps[0].rect == seq.steps[1].rect && seq.steps[0].rect.Intersect(q) == q;
-    if (masked) {
+    std::shared_ptr<const CompiledMask> runs = MaskedRuns(seq.steps, seq.count);
+    if (runs && seq.steps[0].rect.Intersect(q) == q) {
         SettleScratch(&source);
         const DibStep& mask = seq.steps[0];
         const DibStep& color = seq.steps[1];
         const IRect& all = mask.rect;
         DeferredDraw draw;
         draw.rect = q.Offset(dx, dy);
-        draw.runs = CompileMask(mask.image, all.Offset(-mask.offX, -mask.offY), color.image, all.left - color.offX,
-                                all.top - color.offY);
+        draw.runs = runs;
         draw.maskX = mask.offX + dx;
         draw.maskY = mask.offY + dy;
         draw.colorX = color.offX + dx;
@@ -177,7 +207,7 @@ void Complete() {
     }
     State& s = S();
     if (s.writeBacks.size() >= kMaxWriteBacks) SettleAllWriteBacks();
-    ScratchCopy w{&scratch, &source, q, seq.sx, seq.sy, DrawsOf(&source), {}, seq.count};
+    ScratchCopy w{&scratch, &source, q, seq.sx, seq.sy, DrawsOf(&source), {}, seq.count, std::move(runs)};
     for (int i = 0; i < seq.count; ++i) w.steps[i] = std::move(seq.steps[i]);
     s.writeBacks.push_back(std::move(w));
 }
@@ -262,9 +292,12 @@ bool Copy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
     return true;
 }
 
-bool Dib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code) {
+bool Dib(Surface& dst, const IRect& r, std::shared_ptr<const DibImage> image, int offX, int offY, uint8_t code) {
     ScratchCopy& seq = S().sequence;
     if (code != kAnd && code != kOr) return false;
+    // A sequence this step cannot join (the steps of a row wholly off its source, say, then
+    // the next row's) is done now, and the step starts one of its own.
+    if (seq.scratch && (seq.scratch != &dst || seq.count >= 2)) SettleSequence();
     if (!seq.scratch) {
         // Steps with no copy before them act on what `dst` holds: what is deferred for it comes first.
         if (Deferred().Target() == &dst) PixelGate::SettleDeferredSurface();

@@ -14,6 +14,10 @@
 #include "platform/core/geometry.h"
 #include "platform/core/surface.h"
 
+namespace plat::gdi {
+class DibImage;
+}
+
 namespace plat::gdi::recogniser {
 
 // A SRCCOPY between two memory surfaces: `r` on `dst`, clipped to both, from (sx, sy) of
@@ -21,7 +25,7 @@ namespace plat::gdi::recogniser {
 bool Copy(Surface& dst, const IRect& r, Surface& src, int sx, int sy);
 // SRCAND (0x88) or SRCPAINT (0xEE) of an unscaled image onto a memory surface, `r` clipped
 // to it; surface pixel (x, y) meets image pixel (x - offX, y - offY). True when it was taken.
-bool Dib(Surface& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY, uint8_t code);
+bool Dib(Surface& dst, const IRect& r, std::shared_ptr<const DibImage> image, int offX, int offY, uint8_t code);
 
 // `surface` is about to be used: what is pending for it as a scratch surface, and (when
 // `write`) what reads it as a source, is settled. Work deferred on the deferred surface

@@ -1,7 +1,8 @@
-// DIB headers, colour lookups, whole-image conversion and the cache of converted images,
+// DIB headers, colour lookups, whole-image conversion, DIB images and their cache,
 // plus CreateBitmapFromDIB, which LoadBitmap uses to make device bitmaps.
 #include "platform/gdi/dib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -116,12 +117,52 @@ bool ConvertDib(const BITMAPINFO* info, const void* bits, UINT usage, const Pale
     return ConvertWith(info, fmt, bits, usage, palette, out);
 }
 
+std::shared_ptr<DibImage> DibImage::Make(const BITMAPINFO* info, const DibFormat& fmt, const void* bits,
+                                         UINT usage, const PaletteObject* palette) {
+    auto image = std::make_shared<DibImage>();
+    image->width_ = fmt.width;
+    image->height_ = fmt.height;
+    image->fmt_ = fmt;
+    if (fmt.bitCount > 8) {
+        if (!ConvertWith(info, fmt, bits, usage, palette, image->whole_)) return nullptr;
+        return image;
+    }
+    BuildColorLookup(info, fmt, usage, palette, image->lut_);
+    const auto* from = static_cast<const uint8_t*>(bits);
+    image->stored_.assign(from, from + fmt.stride * static_cast<size_t>(fmt.height));
+    return image;
+}
+
+void DibImage::Expand(int y, uint32_t* line) const {
+    const int stored = fmt_.topDown ? y : height_ - 1 - y;
+    ExpandDibRow(stored_.data() + static_cast<size_t>(stored) * fmt_.stride, fmt_.bitCount, width_, lut_, line);
+}
+
+const uint32_t* DibImage::Row(int y, uint32_t* line) const {
+    if (whole_.Pixels()) return whole_.Row(y);
+    Expand(y, line);
+    return line;
+}
+
+void DibImage::KeepWhole() const {
+    if (whole_.Pixels()) return;
+    whole_.Resize(width_, height_);
+    if (!whole_.Pixels()) return;
+    for (int y = 0; y < height_; ++y) Expand(y, whole_.Row(y));
+    // The stored rows are not read again; their memory goes back.
+    std::vector<uint8_t>().swap(stored_);
+}
+
+size_t DibImage::Bytes() const {
+    return stored_.size() + static_cast<size_t>(whole_.Stride()) * static_cast<size_t>(whole_.Height()) * 4;
+}
+
 namespace {
 
 class DibCache {
 public:
-    std::shared_ptr<const Surface> Get(const BITMAPINFO* info, const void* bits, UINT usage, const PaletteObject* palette,
-                       const DibFormat& fmt) {
+    std::shared_ptr<const DibImage> Get(const BITMAPINFO* info, const void* bits, UINT usage,
+                                        const PaletteObject* palette, const DibFormat& fmt) {
         const auto* header = reinterpret_cast<const uint8_t*>(info);
         const bool byPalette = usage == DIB_PAL_COLORS && fmt.bitCount <= 8;
         const uint64_t serial = byPalette && palette ? palette->serial : 0;
@@ -136,8 +177,8 @@ public:
             }
         }
         auto e = std::make_unique<Entry>();
-        e->image = std::make_shared<Surface>();
-        if (!ConvertWith(info, fmt, bits, usage, palette, *e->image)) return nullptr;
+        e->image = DibImage::Make(info, fmt, bits, usage, palette);
+        if (!e->image) return nullptr;
         ++conversions_;
         e->bits = bits;
         e->usage = usage;
@@ -145,7 +186,6 @@ public:
         e->paletteVersion = version;
         e->header.assign(header, header + fmt.headerBytes);
         e->lastUse = clock_;
-        bytes_ += Bytes(*e);
         entries_.push_back(std::move(e));
         Trim();
         return entries_.back()->image;
@@ -153,10 +193,13 @@ public:
 
     void Clear() {
         entries_.clear();
-        bytes_ = 0;
         conversions_ = 0;
     }
     size_t conversions() const { return conversions_; }
+    size_t whole() const {
+        return static_cast<size_t>(
+            std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->image->Whole(); }));
+    }
 
 private:
     struct Entry {
@@ -166,31 +209,32 @@ private:
         uint32_t paletteVersion = 0;
         std::vector<uint8_t> header;
         // Shared with drawing that is still pending, which may outlive the entry.
-        std::shared_ptr<Surface> image;
+        std::shared_ptr<DibImage> image;
         uint64_t lastUse = 0;
     };
     // A handful of sheets at a time; large images are let go first by age.
     static constexpr size_t kMaxEntries = 8;
     static constexpr size_t kMaxBytes = 64u << 20;
 
-    static size_t Bytes(const Entry& e) {
-        return static_cast<size_t>(e.image->Stride()) * static_cast<size_t>(e.image->Height()) * 4;
+    // Images grow when they are made whole, so their sizes are summed afresh.
+    size_t Bytes() const {
+        size_t sum = 0;
+        for (const auto& e : entries_) sum += e->image->Bytes();
+        return sum;
     }
 
     // Drops the least recently used entries, but never the newest one.
     void Trim() {
-        while (entries_.size() > 1 && (entries_.size() > kMaxEntries || bytes_ > kMaxBytes)) {
+        while (entries_.size() > 1 && (entries_.size() > kMaxEntries || Bytes() > kMaxBytes)) {
             size_t oldest = 0;
             for (size_t i = 1; i + 1 < entries_.size(); ++i)
                 if (entries_[i]->lastUse < entries_[oldest]->lastUse) oldest = i;
-            bytes_ -= Bytes(*entries_[oldest]);
             entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(oldest));
         }
     }
 
     std::vector<std::unique_ptr<Entry>> entries_;
     uint64_t clock_ = 0;
-    size_t bytes_ = 0;
     size_t conversions_ = 0;
 };
 
@@ -201,14 +245,15 @@ DibCache& Cache() {
 
 }  // namespace
 
-std::shared_ptr<const Surface> ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
-                                           const PaletteObject* palette, DibFormat& fmt) {
+std::shared_ptr<const DibImage> ConvertedDib(const BITMAPINFO* info, const void* bits, UINT usage,
+                                            const PaletteObject* palette, DibFormat& fmt) {
     if (!bits || !ParseDib(info, usage, fmt)) return nullptr;
     return Cache().Get(info, bits, usage, palette, fmt);
 }
 
 void ResetDibCache() { Cache().Clear(); }
 size_t DibConversions() { return Cache().conversions(); }
+size_t WholeDibImages() { return Cache().whole(); }
 
 HBITMAP CreateBitmapFromDIB(const BITMAPINFO* info, const void* bits) {
     auto bitmap = std::make_unique<BitmapObject>();

@@ -14,6 +14,8 @@
 
 namespace plat::gdi {
 
+class DibImage;
+
 struct MaskRun {
     uint16_t start, length;
     bool opaque;  // the mask is all zeros: the colour is copied; else (d & m) | c
@@ -53,7 +55,7 @@ void StreamFence();
 // The rectangle `maskRect` of a mask image with the same-sized rectangle of a colour image
 // at (colorX, colorY), compiled row by row.
 struct CompiledMask {
-    std::shared_ptr<const Surface> mask, color;
+    std::shared_ptr<const DibImage> mask, color;
     IRect maskRect;
     int colorX = 0, colorY = 0;
     std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
@@ -65,8 +67,8 @@ struct CompiledMask {
 
 // The compiled form of a pair, from a small cache of the pairs used last (a frame draws a
 // few poses over and over).
-std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const Surface>& mask, const IRect& maskRect,
-                                                const std::shared_ptr<const Surface>& color, int colorX, int colorY);
+std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibImage>& mask, const IRect& maskRect,
+                                                const std::shared_ptr<const DibImage>& color, int colorX, int colorY);
 // How many pairs were compiled since the last reset (tests, benchmarks).
 size_t CompiledMaskCount();
 void ResetCompiledMasks();

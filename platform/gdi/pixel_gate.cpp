@@ -106,7 +106,7 @@ bool PixelGate::DeferCopy(const Canvas& dst, const IRect& r, const Canvas& src, 
     return true;
 }
 
-bool PixelGate::DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY,
+bool PixelGate::DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const DibImage> image, int offX, int offY,
                          uint8_t code) {
     if (Eager() || !recogniser::Dib(*dst.surface_, r, std::move(image), offX, offY, code)) return false;
     Drawn(dst);

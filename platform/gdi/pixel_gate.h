@@ -17,6 +17,7 @@
 namespace plat::gdi {
 
 class BitmapObject;
+class DibImage;
 class Canvas;
 class DeferredSurface;
 
@@ -39,7 +40,7 @@ public:
     static bool DeferCopy(const Canvas& dst, const IRect& r, const Canvas& src, int sx, int sy);
     // SRCAND or SRCPAINT of an unscaled image onto a memory DC, `r` clipped to it; surface
     // pixel (x, y) meets image pixel (x - offX, y - offY). False when not deferred.
-    static bool DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const Surface> image, int offX, int offY,
+    static bool DeferDib(const Canvas& dst, const IRect& r, std::shared_ptr<const DibImage> image, int offX, int offY,
                          uint8_t code);
     // The whole memory bitmap filled with `pixel`.
     static void FillWhole(const Canvas& c, uint32_t pixel);

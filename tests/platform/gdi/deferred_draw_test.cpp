@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/mask_runs.h"
 #include "platform/gdi/pixel_gate.h"
 #include "tests/platform/gdi/gdi_fixture.h"
@@ -249,6 +250,20 @@ const Scenario kScenarios[] = {
          t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
          t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
      }},
+    {"rows wholly off the back buffer one after another, then rows on it, the scratch read",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, -20, 3);
+         t.Row(s, 45, 40);
+         t.Row(s, 5, -10);
+         t.Row(s, 5, 7);
+         t.Row(s, -20, 3);
+         t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         t.Row(s, 50, 3);
+         t.Row(s, -3, 25);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Copy(s.other, 20, 0, s.scratch, 0, 0, 16, 16);
+     }},
     {"more rows than are deferred at once, never read until the end",
      [](DeferredDraw& t, const Surfaces& s) {
          t.WholeFill(s.back, RGB(0, 0, 128));
@@ -332,6 +347,27 @@ TEST_F(DeferredDraw, ARowIsDrawnInPlaceFromItsCompiledRuns) {
     EXPECT_EQ(plat::gdi::CompiledMaskCount(), 1u) << "the row was not drawn in place";
     Run(kScenarios[0], true);
     EXPECT_EQ(plat::gdi::CompiledMaskCount(), 0u) << "the eager gate deferred the row";
+}
+
+// The saver's sheets are drawn through their compiled runs: a row drawn, settled in part
+// and off the edges, and frames of rows read no sheet pixel from an XRGB image of it, so
+// none is made (a 280 x 150 sheet would take 164 KB as one). Drawn the plain way, the sheet
+// is made whole once and kept.
+TEST_F(DeferredDraw, TheSheetIsNotMadeWholeForRowsDrawnFromTheirRuns) {
+    const std::vector<POINT> rows = {{5, 7}, {-4, -3}, {33, 27}, {-20, 3}, {45, 40}, {20, 24}};
+    const Scenario frames{"frames", [&](DeferredDraw& t, const Surfaces& s) {
+                              for (int f = 0; f < 3; ++f) {
+                                  t.Frame(s, RGB(0, 0, 128), rows);
+                                  t.SmallFrame(s, RGB(0, 0, 128), rows, {{7, 8}, {-2, 26}});
+                                  t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+                              }
+                          }};
+    plat::gdi::ResetDibCache();
+    Run(frames, false);
+    EXPECT_EQ(plat::gdi::WholeDibImages(), 0u);
+    plat::gdi::ResetDibCache();
+    Run(frames, true);
+    EXPECT_EQ(plat::gdi::WholeDibImages(), 1u);
 }
 
 TEST(MaskRuns, MaskRowsCompileToRunsOfTheirKind) {
