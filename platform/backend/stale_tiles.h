@@ -53,6 +53,41 @@ public:
         }
         if (t.col0 == 0 && t.row0 == 0 && t.col1 == cols_ && t.row1 == rows_) any_ = false;
     }
+    // Takes every stale tile, handed out to emit(rect) as few rectangles as runs of the same
+    // columns in consecutive rows make (clipped to the picture): a damage list to send.
+    template <class Emit>
+    void TakeRects(Emit&& emit) {
+        if (!any_) return;
+        // Rectangles still growing downwards, left to right: columns and first row.
+        struct Open {
+            int col0, col1, row0;
+        };
+        std::vector<Open> above, here;
+        auto close = [&](const Open& o, int row1) {
+            emit(IRect{o.col0 * kTileWidth, o.row0 * kTileHeight, o.col1 * kTileWidth, row1 * kTileHeight}.Intersect(Bounds()));
+        };
+        for (int row = 0; row < rows_; ++row) {
+            uint8_t* line = &At(0, row);
+            uint8_t* end = line + cols_;
+            size_t a = 0;
+            for (uint8_t* p = std::find(line, end, 1); p != end; p = std::find(p, end, 1)) {
+                uint8_t* q = std::find(p, end, 0);
+                std::memset(p, 0, static_cast<size_t>(q - p));
+                const int col0 = static_cast<int>(p - line), col1 = static_cast<int>(q - line);
+                for (; a < above.size() && above[a].col0 < col0; ++a) close(above[a], row);
+                if (a < above.size() && above[a].col0 == col0 && above[a].col1 == col1)
+                    here.push_back(above[a++]);
+                else
+                    here.push_back({col0, col1, row});
+                p = q;
+            }
+            for (; a < above.size(); ++a) close(above[a], row);
+            above.swap(here);
+            here.clear();
+        }
+        for (const Open& o : above) close(o, rows_);
+        any_ = false;
+    }
     // `r` is about to be overwritten: its stale tiles lying wholly inside it need nothing; the
     // ones it covers only in part are taken (copy(rect) as in Take) first.
     template <class Copy>

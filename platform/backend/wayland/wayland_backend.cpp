@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/backend/presentation_scale.h"
+#include "platform/backend/stale_tiles.h"
 #include "platform/backend/wayland/shm_buffer.h"
 #include "platform/backend/wayland/wayland_seat.h"
 
@@ -46,7 +47,9 @@ struct Output {
     bool configured = false;
     wl_callback* frame = nullptr;
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
-    std::vector<IRect> damage;  // screen coordinates, not yet committed
+    // What changed since the last commit, in tiles of its part of the screen: the changes of
+    // every tick since then, each pixel once, sent as a few rectangles.
+    StaleTiles damage;
     IRect rect;                 // its part of the screen
     // How many of its pixels, across and down, show one pixel of the screen: the scale the
     // environment asks for, else the output's own.
@@ -181,7 +184,7 @@ struct WaylandBackend::Hooks {
         if (o->owner->lent_ == o) o->owner->Reclaim();
         o->owner->Place(*o);
         // Every configure wants a commit that answers it, changed or not.
-        o->damage.push_back(o->rect);
+        o->damage.Add(o->damage.Bounds());
         o->owner->Draw(*o);
     }
     static constexpr ext_session_lock_surface_v1_listener kLockSurface = {Configure};
@@ -348,6 +351,7 @@ void WaylandBackend::Place(Output& o) {
     const IRect r = PlatformRect(o, o.configured).Offset(-originX_, -originY_);
     if (r.left == o.rect.left && r.top == o.rect.top && r.right == o.rect.right && r.bottom == o.rect.bottom) return;
     o.rect = r;
+    o.damage.Reset(r.Width(), r.Height(), true);
     for (auto& buf : o.buffers) buf->stale.Reset(r.Width(), r.Height(), true);
 }
 
@@ -356,7 +360,7 @@ void WaylandBackend::OutputChanged(Output& o, bool first) {
     if (first && (locking_ || locked_)) AddLockSurface(o);
     // A new scale needs buffers of another size.
     if (o.configured) {
-        o.damage.push_back(o.rect);
+        o.damage.Add(o.damage.Bounds());
         Draw(o);
     }
 }
@@ -397,7 +401,7 @@ void WaylandBackend::Present(const IRect* rects, int count) {
         for (auto& o : outputs_) {
             IRect part = r.Intersect(o->rect);
             if (part.Empty()) continue;
-            o->damage.push_back(part);
+            o->damage.Add(part.Offset(-o->rect.left, -o->rect.top));
             // The buffer the screen is has it already.
             for (auto& buf : o->buffers)
                 if (buf.get() != lend_.Target()) buf->stale.Add(part.Offset(-o->rect.left, -o->rect.top));
@@ -450,8 +454,8 @@ void WaylandBackend::DrawLent(Output& o) {
     auto& done = static_cast<ShmBuffer&>(lend_.Commit(*next));
     wl_surface_set_buffer_scale(o.surface, std::max(o.scale, 1));
     wl_surface_attach(o.surface, done.Handle(), 0, 0);
-    for (const IRect& d : o.damage) wl_surface_damage_buffer(o.surface, d.left, d.top, d.Width(), d.Height());
-    o.damage.clear();
+    // The screen is this output's part of it, pixel for pixel.
+    o.damage.TakeRects([&](const IRect& d) { wl_surface_damage_buffer(o.surface, d.left, d.top, d.Width(), d.Height()); });
     o.frame = wl_surface_frame(o.surface);
     wl_callback_add_listener(o.frame, &Hooks::kFrame, &o);
     wl_surface_commit(o.surface);
@@ -459,7 +463,7 @@ void WaylandBackend::DrawLent(Output& o) {
 }
 
 void WaylandBackend::Draw(Output& o) {
-    if (!o.configured || o.frame || o.damage.empty()) return;
+    if (!o.configured || o.frame || o.damage.Empty()) return;
     if (!lent_ && CanLend(o))
         if (ShmBuffer* b = FreeBuffer(o, nullptr)) Lend(o, *b);
     if (lent_ == &o) {
@@ -479,11 +483,9 @@ void WaylandBackend::Draw(Output& o) {
     });
     wl_surface_set_buffer_scale(o.surface, scale);
     wl_surface_attach(o.surface, target->Handle(), 0, 0);
-    for (const IRect& d : o.damage) {
-        IRect r = d.Offset(-o.rect.left, -o.rect.top);
+    o.damage.TakeRects([&](const IRect& r) {
         wl_surface_damage_buffer(o.surface, r.left * factor, r.top * factor, r.Width() * factor, r.Height() * factor);
-    }
-    o.damage.clear();
+    });
     o.frame = wl_surface_frame(o.surface);
     wl_callback_add_listener(o.frame, &Hooks::kFrame, &o);
     wl_surface_commit(o.surface);
