@@ -10,6 +10,32 @@ namespace {
 
 constexpr size_t kMaxCompiled = 16;
 
+// The `count` runs of a row `width` pixels wide, widened in place to at least kMinRun pixels
+// where the row is that wide: a short run takes in the pixels beside it, with the mask and
+// colour the images give them, and runs that then meet become one. Drawing those pixels
+// leaves them as the plain draw does, and a run of kMinRun or more needs no partial loads
+// or stores. Returns how many runs are left.
+int WidenRuns(const uint32_t* m, MaskRun* runs, int count, int width) {
+    if (width < kMinRun) return count;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        int start = runs[i].start, end = start + runs[i].length;
+        if (end - start < kMinRun) {
+            end = std::min(width, start + kMinRun);
+            start = end - kMinRun;
+        }
+        if (n > 0 && start <= runs[n - 1].start + runs[n - 1].length) {
+            end = std::max(end, runs[n - 1].start + runs[n - 1].length);
+            start = runs[n - 1].start;
+            --n;
+        }
+        bool opaque = true;
+        for (int x = start; x < end && opaque; ++x) opaque = m[x] == 0;
+        runs[n++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), opaque, 0};
+    }
+    return n;
+}
+
 struct Cache {
     std::vector<std::shared_ptr<CompiledMask>> entries;
     uint64_t clock = 0;
@@ -53,7 +79,7 @@ std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibI
     for (int y = 0; y < h; ++y) {
         const uint32_t* maskRow = mask->Row(maskRect.top + y, maskLine.data()) + maskRect.left;
         const uint32_t* colorRow = color->Row(colorY + y, colorLine.data()) + colorX;
-        const int n = CompileMaskRow(maskRow, colorRow, w, row.data());
+        const int n = WidenRuns(maskRow, row.data(), CompileMaskRow(maskRow, colorRow, w, row.data()), w);
         for (int i = 0; i < n; ++i) {
             MaskRun& run = row[static_cast<size_t>(i)];
             run.pixels = static_cast<uint32_t>(e->pixels.size());

@@ -50,7 +50,7 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
     }
     const CompiledMask& runs = *d.runs;
     DrawMaskedRows({rows.Row(r.top) + r.left, rows.stride, runs.runs.data(), runs.rowStart.data() + (r.top - d.runY),
-                    runs.pixels.data(), r.Height(), r.left - d.runX, r.right - d.runX});
+                    runs.pixels.data(), r.Height(), r.left - d.runX, r.right - d.runX, runs.maskRect.Width()});
 }
 
 // Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to

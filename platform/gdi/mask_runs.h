@@ -28,6 +28,9 @@ struct MaskRun {
 // the destination as it is and belong to no run. Returns how many runs it wrote, at most
 // `width`.
 int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out);
+// The runs of a compiled mask are at least this long where its rows are that wide.
+constexpr int kMinRun = 8;
+
 // One row of `(d & m) | c` over the runs, limited to run columns [lo, hi). `d`, `m` and `c`
 // point at column `lo`.
 void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo,
@@ -35,16 +38,23 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
 
 // Rows [0, rows) of a masked draw of a compiled mask: row i of the destination at d plus i
 // times dStride (in pixels), its runs from rowStart[i] to rowStart[i + 1] of `runs`, their
-// pixels in `pixels`, limited to run columns [lo, hi) as in DrawMaskedRow.
+// pixels in `pixels`, limited to run columns [lo, hi) as in DrawMaskedRow. The runs lie in
+// columns [0, width), each at least kMinRun long when width is.
 struct MaskedRows {
     uint32_t* d;
     ptrdiff_t dStride;
     const MaskRun* runs;
     const uint32_t* rowStart;
     const uint32_t* pixels;
-    int rows, lo, hi;
+    int rows, lo, hi, width;
 };
 void DrawMaskedRows(const MaskedRows& rows);
+
+// The ways the masked rows can be drawn; all draw the same pixels. Tests run each one on
+// the same input; kBest is the one the processor runs by default.
+enum class MaskKernel { kBest, kPlain, kAvx2 };
+// False when the processor lacks what `kernel` needs.
+bool UseMaskKernel(MaskKernel kernel);
 
 // A row copy whose stores go to memory without reading the destination into the cache
 // first: for pixels written once and read back much later, or by another process.

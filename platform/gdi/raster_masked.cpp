@@ -137,12 +137,58 @@ template <typename Source>
     DrawMaskedRowAvx2(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
-// A sprite row has about six runs: the rows are looped here, so that each costs no call.
+// A run of kMinRun or more pixels with no clipping: whole eight-pixel steps, the last one
+// ending at the run's end and overlapping the one before. A pixel done twice ends as once
+// ((((d & m) | c) & m) | c is (d & m) | c), and the last step reads its pixels before the
+// loop stores over them, so that no load waits for a store it overlaps in part.
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawLongRunAvx2(uint32_t* dd, const uint32_t* cc, int n,
+                                                                        bool opaque) {
+    if (opaque) {
+        for (int k = 0; k + 8 < n; k += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8)));
+        return;
+    }
+    const uint32_t* const mm = cc + n;
+    const __m256i last =
+        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + n - 8)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm + n - 8))),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8)));
+    for (int k = 0; k + 8 < n; k += 8) {
+        const __m256i v =
+            _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + k)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm + k))),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k), v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8), last);
+}
+
+// A sprite row has about five runs: the rows are looped here, so that each costs no call.
+// Where the draw's columns take in every run, none is tested for clipping.
 [[gnu::target("avx2")]] void DrawMaskedRowsAvx2(const MaskedRows& r) {
+    if (r.width >= kMinRun && r.lo <= 0 && r.hi >= r.width) {
+        for (int i = 0; i < r.rows; ++i) {
+            uint32_t* const row = r.d + i * r.dStride - r.lo;
+            const MaskRun* const end = r.runs + r.rowStart[i + 1];
+            for (const MaskRun* run = r.runs + r.rowStart[i]; run != end; ++run)
+                DrawLongRunAvx2(row + run->start, r.pixels + run->pixels, run->length, run->opaque);
+        }
+        return;
+    }
+    // Clipped: the runs wholly inside as above, the others in part.
+    const int inLo = r.width >= kMinRun ? r.lo : r.hi;
     const PackedPixels src{r.pixels};
     for (int i = 0; i < r.rows; ++i) {
-        const uint32_t first = r.rowStart[i], count = r.rowStart[i + 1] - first;
-        if (count) DrawMaskedRowAvx2(r.d + i * r.dStride, src, r.runs + first, static_cast<int>(count), r.lo, r.hi);
+        uint32_t* const d = r.d + i * r.dStride;
+        const MaskRun* const end = r.runs + r.rowStart[i + 1];
+        for (const MaskRun* run = r.runs + r.rowStart[i]; run != end; ++run)
+            if (run->start >= inLo && run->start + run->length <= r.hi)
+                DrawLongRunAvx2(d + (run->start - r.lo), r.pixels + run->pixels, run->length, run->opaque);
+            else
+                DrawMaskedRowAvx2(d, src, run, 1, r.lo, r.hi);
     }
 }
 #endif
@@ -156,18 +202,30 @@ bool HasAvx2() {
 #endif
 }
 
+MaskKernel& ChosenKernel() {
+    static MaskKernel kernel = HasAvx2() ? MaskKernel::kAvx2 : MaskKernel::kPlain;
+    return kernel;
+}
+
 }  // namespace
+
+bool UseMaskKernel(MaskKernel kernel) {
+    if (kernel == MaskKernel::kBest) kernel = HasAvx2() ? MaskKernel::kAvx2 : MaskKernel::kPlain;
+    if (kernel == MaskKernel::kAvx2 && !HasAvx2()) return false;
+    ChosenKernel() = kernel;
+    return true;
+}
 
 void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const MaskRun* runs, int count, int lo, int hi) {
 #if defined(__x86_64__)
-    if (HasAvx2()) return DrawMaskedRowOnceAvx2(d, m, c, runs, count, lo, hi);
+    if (ChosenKernel() == MaskKernel::kAvx2) return DrawMaskedRowOnceAvx2(d, m, c, runs, count, lo, hi);
 #endif
     DrawMaskedRowPlain(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
 void DrawMaskedRows(const MaskedRows& r) {
 #if defined(__x86_64__)
-    if (HasAvx2()) return DrawMaskedRowsAvx2(r);
+    if (ChosenKernel() == MaskKernel::kAvx2) return DrawMaskedRowsAvx2(r);
 #endif
     const PackedPixels src{r.pixels};
     for (int i = 0; i < r.rows; ++i) {

@@ -401,4 +401,69 @@ TEST(MaskRuns, MaskRowsCompileToRunsOfTheirKind) {
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(d[x], expected[x]) << "pixel " << x;
 }
 
+// `pixels` as a 32-bit DIB's image.
+std::shared_ptr<const plat::gdi::DibImage> TrueColorDib(const plat::Surface& pixels) {
+    const int w = pixels.Width(), h = pixels.Height();
+    BITMAPINFO info{};
+    info.bmiHeader = {40, w, h, 1, 32, 0, static_cast<DWORD>(w * h * 4), 0, 0, 0, 0};
+    std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) std::copy_n(pixels.Row(y), w, bits.begin() + static_cast<ptrdiff_t>(h - 1 - y) * w);
+    plat::gdi::DibFormat fmt;
+    if (!plat::gdi::ParseDib(&info, DIB_RGB_COLORS, fmt)) return nullptr;
+    return plat::gdi::DibImage::Make(&info, fmt, bits.data(), DIB_RGB_COLORS, nullptr);
+}
+
+// Every row kernel draws a compiled mask as (d & m) | c pixel by pixel does: masks of
+// several widths (narrower than a step, no multiple of one, a sprite's), each drawn whole
+// and clipped at either side, over a destination of varied pixels.
+TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
+    const uint32_t kKeep = 0x00FFFFFF;
+    struct Case {
+        int width, lo, hi;
+    };
+    const Case cases[] = {{5, 0, 5},    {5, 1, 4},    {13, 0, 13},   {13, 3, 13},  {13, 0, 9},
+                          {40, 0, 40},  {40, 7, 33},  {280, 0, 280}, {280, 1, 279}, {280, 100, 101}};
+    const plat::gdi::MaskKernel kernels[] = {plat::gdi::MaskKernel::kPlain, plat::gdi::MaskKernel::kAvx2};
+    constexpr int kRows = 6;
+    for (const Case& c : cases) {
+        plat::Surface maskPixels(c.width, kRows), colorPixels(c.width, kRows);
+        // Opaque, mixed and transparent stretches of every length, and lone pixels; no pixel
+        // has its top byte set, as none a surface holds does.
+        uint32_t seed = 12345u + static_cast<uint32_t>(c.width);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int kind = ((x / (1 + (seed >> 28) % 4)) + y) % 3;
+                maskPixels.Row(y)[x] = kind == 0 ? 0u : kind == 1 ? kKeep : (seed >> 8) & 0x00F0F0F0u;
+                colorPixels.Row(y)[x] = kind == 1 ? (x % 11 == 0 ? 0x00000042u : 0u) : (seed >> 4) & 0x000F0F0Fu;
+            }
+        const auto mask = TrueColorDib(maskPixels), color = TrueColorDib(colorPixels);
+        ASSERT_TRUE(mask && color);
+        std::vector<uint32_t> maskLine(static_cast<size_t>(c.width)), colorLine(maskLine.size());
+        plat::gdi::ResetCompiledMasks();
+        const auto compiled = plat::gdi::CompileMask(mask, {0, 0, c.width, kRows}, color, 0, 0);
+        std::vector<uint32_t> expected(static_cast<size_t>(c.width) * kRows), start(expected.size());
+        for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint32_t>(i * 2654435761u) & kKeep;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * c.width + x;
+                expected[i] = x >= c.lo && x < c.hi
+                                  ? (start[i] & mask->Row(y, maskLine.data())[x]) | color->Row(y, colorLine.data())[x]
+                                  : start[i];
+            }
+        for (const plat::gdi::MaskKernel kernel : kernels) {
+            if (!plat::gdi::UseMaskKernel(kernel)) continue;  // this processor cannot run it
+            std::vector<uint32_t> d = start;
+            plat::gdi::DrawMaskedRows({d.data() + c.lo, c.width, compiled->runs.data(), compiled->rowStart.data(),
+                                       compiled->pixels.data(), kRows, c.lo, c.hi, c.width});
+            size_t first = 0;
+            while (first < d.size() && d[first] == expected[first]) ++first;
+            EXPECT_EQ(first, d.size()) << "kernel " << static_cast<int>(kernel) << ", width " << c.width << " ["
+                                       << c.lo << ", " << c.hi << "): pixel " << first << " differs";
+        }
+        plat::gdi::UseMaskKernel(plat::gdi::MaskKernel::kBest);
+    }
+    plat::gdi::ResetCompiledMasks();
+}
+
 }  // namespace
