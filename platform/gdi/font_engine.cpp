@@ -1,11 +1,8 @@
 // FreeType behind the platform's fonts: which face file the UI uses, its metrics by the
 // classic definitions, and hinted monochrome glyphs cached per font and character.
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_calls.h"
 #include "platform/gdi/font_lookup.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -39,10 +36,11 @@ constexpr char16_t kCp1252High[32] = {
 class Library {
 public:
     Library() {
-        if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
+        const FontCalls* ft = Fonts();
+        if (!ft || ft->FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
     }
     ~Library() {
-        if (lib_) FT_Done_FreeType(lib_);
+        if (lib_) Fonts()->FT_Done_FreeType(lib_);
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -58,18 +56,20 @@ std::shared_ptr<Library> SharedLibrary() {
 }
 
 struct FaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
+    void operator()(FT_Face face) const { Fonts()->FT_Done_Face(face); }
 };
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 FacePtr LoadFace(FT_Library lib, const std::string& path) {
     if (!lib || path.empty()) return nullptr;
+    // A library was made, so the calls are there.
+    const FontCalls& ft = *Fonts();
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
+    if (ft.FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
     FacePtr owned(face);
     if (!FT_IS_SCALABLE(face)) return nullptr;
     // Glyphs are looked up by Unicode; a face without a Unicode map is of no use here.
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return nullptr;
+    if (ft.FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return nullptr;
     return owned;
 }
 
@@ -88,7 +88,7 @@ DesignMetrics ReadDesign(FT_Face face) {
     d.descent = -face->descender;
     int hheaSpan = d.ascent + d.descent;
     d.lineGap = std::max(0, face->height - hheaSpan);
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    if (auto* os2 = static_cast<TT_OS2*>(Fonts()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
         if (os2->usWinAscent + os2->usWinDescent > 0) {
             d.ascent = os2->usWinAscent;
             d.descent = os2->usWinDescent;
@@ -148,6 +148,7 @@ void ReportMissingFace() {
     Registry& reg = Reg();
     if (reg.reportedMissing) return;
     reg.reportedMissing = true;
+    if (!Fonts()) return;  // said when the libraries would not load
     if (int lack = FontFilesOutOfReach()) {
         std::fprintf(stderr, "marivelle: no usable UI font: font files cannot be opened (%s); text will not be drawn\n",
                      std::strerror(lack));
@@ -191,7 +192,7 @@ public:
            bool italic)
         : lib_(std::move(lib)), face_(std::move(face)), path_(std::move(path)), em_(em),
           bold_(bold), italic_(italic) {
-        FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(em_));
+        Fonts()->FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(em_));
         ComputeMetrics();
     }
 
@@ -217,15 +218,16 @@ private:
     Glyph Render(uint8_t ansi) {
         Glyph g;
         FT_Face face = face_.get();
-        FT_UInt index = FT_Get_Char_Index(face, AnsiToUnicode(ansi));  // 0: the "missing" box
+        const FontCalls& ft = *Fonts();
+        FT_UInt index = ft.FT_Get_Char_Index(face, AnsiToUnicode(ansi));  // 0: the "missing" box
         // Full hinting for a monochrome target gives the crisp stems of a bitmap font. The
         // bold faces' own hints thin many stems to one pixel at dialog sizes, so that bold
         // reads as regular; the auto-hinter keeps them two pixels wide.
         FT_Int32 flags = FT_LOAD_TARGET_MONO | (bold_ ? FT_LOAD_FORCE_AUTOHINT : 0);
-        if (FT_Load_Glyph(face, index, flags) != 0) return g;
+        if (ft.FT_Load_Glyph(face, index, flags) != 0) return g;
         FT_GlyphSlot slot = face->glyph;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+        if (ft.FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
         const FT_Bitmap& bm = slot->bitmap;
         if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return g;
         g.left = slot->bitmap_left;
