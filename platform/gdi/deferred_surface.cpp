@@ -238,7 +238,8 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         if (!wanted_.Any()) continue;
         const Rows inBand{band_.data(), W, top};
         // The wanted tiles: filled ones take the fill colour, the others what memory holds.
-        wanted_.ForEachMarkedRun({0, 0, W, bottom - top}, [&](const IRect& run) {
+        // Only the columns anything is wanted from: the map's rows are scanned no wider.
+        wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top}, [&](const IRect& run) {
             filled_.ForEachRun(run.Offset(0, top), [&](const IRect& r, bool filled) {
                 if (filled) {
                     FillRows(inBand, r, fillColor_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -78,7 +79,7 @@ public:
             for (int c = c0; c < c1;) {
                 const uint8_t marked = line[c];
                 const int start = c;
-                while (c < c1 && line[c] == marked) ++c;
+                c = RunEnd(line, c, c1, marked);
                 f(IRect{std::max(a.left, start * kTileW), y0, std::min(a.right, c * kTileW), y1}, marked != 0);
             }
         }
@@ -113,11 +114,11 @@ public:
             const uint8_t* line = row < rows_ ? &bits_[Index(0, row)] : nullptr;
             for (int c = 0; line && c < cols_;) {
                 if (!line[c]) {
-                    ++c;
+                    c = RunEnd(line, c, cols_, 0);
                     continue;
                 }
                 const int c0 = c;
-                while (c < cols_ && line[c]) ++c;
+                c = RunEnd(line, c, cols_, 1);
                 while (k < open.size() && open[k].c0 < c0) emit(open[k++], row);
                 if (k < open.size() && open[k].c0 == c0 && open[k].c1 == c)
                     next.push_back(open[k++]);
@@ -130,6 +131,21 @@ public:
     }
 
 private:
+    // The first column from c on (c1 at most) whose tile is not `marked` (0 or 1): eight
+    // tiles at a time, as a map's rows hold long runs of either.
+    static int RunEnd(const uint8_t* line, int c, int c1, uint8_t marked) {
+        if constexpr (std::endian::native == std::endian::little) {
+            const uint64_t all = marked ? 0x0101010101010101ull : 0;
+            for (; c + 8 <= c1; c += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, line + c, 8);
+                if (const uint64_t differ = eight ^ all) return c + std::countr_zero(differ) / 8;
+            }
+        }
+        while (c < c1 && line[c] == marked) ++c;
+        return c;
+    }
+
     size_t Index(int col, int row) const {
         return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
     }
