@@ -43,8 +43,8 @@ public:
         for (int row = t.row0; row < t.row1; ++row) {
             uint8_t* line = &At(0, row);
             uint8_t* end = line + t.col1;
-            for (uint8_t* p = std::find(line + t.col0, end, 1); p != end; p = std::find(p, end, 1)) {
-                uint8_t* q = std::find(p, end, 0);
+            for (uint8_t* p = Next(line + t.col0, end, 1); p != end; p = Next(p, end, 1)) {
+                uint8_t* q = Next(p, end, 0);
                 std::memset(p, 0, static_cast<size_t>(q - p));
                 const int col0 = static_cast<int>(p - line), col1 = static_cast<int>(q - line);
                 copy(IRect{col0 * kTileWidth, row * kTileHeight, col1 * kTileWidth, (row + 1) * kTileHeight}.Intersect(Bounds()));
@@ -70,8 +70,8 @@ public:
             uint8_t* line = &At(0, row);
             uint8_t* end = line + cols_;
             size_t a = 0;
-            for (uint8_t* p = std::find(line, end, 1); p != end; p = std::find(p, end, 1)) {
-                uint8_t* q = std::find(p, end, 0);
+            for (uint8_t* p = Next(line, end, 1); p != end; p = Next(p, end, 1)) {
+                uint8_t* q = Next(p, end, 0);
                 std::memset(p, 0, static_cast<size_t>(q - p));
                 const int col0 = static_cast<int>(p - line), col1 = static_cast<int>(q - line);
                 for (; a < above.size() && above[a].col0 < col0; ++a) close(above[a], row);
@@ -118,6 +118,12 @@ private:
         if (c.Empty()) return false;
         t = {c.left / kTileWidth, (c.right - 1) / kTileWidth + 1, c.top / kTileHeight, (c.bottom - 1) / kTileHeight + 1};
         return true;
+    }
+    // The first tile from `p` on whose mark is `mark`, else `end`; memchr scans a row of
+    // mostly clean tiles many at a time.
+    static uint8_t* Next(uint8_t* p, uint8_t* end, int mark) {
+        void* found = std::memchr(p, mark, static_cast<size_t>(end - p));
+        return found ? static_cast<uint8_t*>(found) : end;
     }
     uint8_t& At(int col, int row) { return tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)]; }
 
