@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -47,13 +48,26 @@ LentBuffer& LentScreen::Commit(LentBuffer& next) {
     return done;
 }
 
+void LentScreen::Retarget(LentBuffer& b) {
+    b.stale.Reset(b.width, b.height, true);
+    target_ = &b;
+    MoveTo(b.pixels, b.stride, nullptr);
+}
+
 void LentScreen::Reclaim() {
     if (!target_) return;
-    target_->stale.Take(target_->stale.Bounds(), [this](const IRect& r) { CopyShown(r); });
     Surface own;
     own.Resize(screen_.Width(), screen_.Height());
     const size_t bytes = static_cast<size_t>(screen_.Width()) * 4;
     for (int y = 0; y < screen_.Height(); ++y) std::memcpy(own.Row(y), screen_.Row(y), bytes);
+    // What the buffer lacks comes from the one shown, straight into the screen's own memory:
+    // the display may still be reading the buffer.
+    std::vector<IRect> lacking;
+    target_->stale.Take(target_->stale.Bounds(), [&](const IRect& r) {
+        CopyShown(r, own.Pixels(), own.Stride());
+        lacking.push_back(r);
+    });
+    for (const IRect& r : lacking) target_->stale.Add(r);
     target_ = shown_ = nullptr;
     SetLentPixels(nullptr);
     MoveTo(nullptr, 0, &own);
@@ -64,11 +78,13 @@ void LentScreen::Drop() {
     if (CurrentLentPixels() == static_cast<LentPixels*>(this)) SetLentPixels(nullptr);
 }
 
-void LentScreen::CopyShown(const IRect& r) {
+void LentScreen::CopyShown(const IRect& r) { CopyShown(r, target_->pixels, target_->stride); }
+
+void LentScreen::CopyShown(const IRect& r, uint32_t* to, int stride) {
     if (!shown_ || r.Empty()) return;
     const size_t bytes = static_cast<size_t>(r.Width()) * 4;
     for (int y = r.top; y < r.bottom; ++y) {
-        std::memcpy(target_->pixels + static_cast<ptrdiff_t>(y) * target_->stride + r.left,
+        std::memcpy(to + static_cast<ptrdiff_t>(y) * stride + r.left,
                     shown_->pixels + static_cast<ptrdiff_t>(y) * shown_->stride + r.left, bytes);
     }
 }

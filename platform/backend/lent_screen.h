@@ -40,9 +40,14 @@ public:
     // The screen becomes `b`, which gets the whole picture now.
     void Lend(LentBuffer& b);
     // The screen made whole, for the display to show; from now on the screen is `next`
-    // (which must be neither it nor one the display still reads). Returns the one to show.
+    // (which must not be it). Returns the one to show. `next` may be one the display still
+    // reads, if nothing draws before the display has let go of it (or Retarget moves on).
     LentBuffer& Commit(LentBuffer& next);
-    // The screen back in memory of its own, with the picture as it stands.
+    // Before anything is drawn after a commit: the screen moves on to `b` instead, which
+    // lacks all of the picture; the one it leaves keeps what it lacked.
+    void Retarget(LentBuffer& b);
+    // The screen back in memory of its own, with the picture as it stands. Writes nothing
+    // to the buffer the screen was, which keeps what it lacked.
     void Reclaim();
     // The buffers are going away with the display: nothing waits to be copied in any more.
     void Drop();
@@ -51,6 +56,7 @@ private:
     void BringUpToDate(const uint32_t* pixels, const IRect& r) override;
     void WillOverwrite(const uint32_t* pixels, const IRect& r) override;
     void CopyShown(const IRect& r);
+    void CopyShown(const IRect& r, uint32_t* to, int stride);
     void MoveTo(uint32_t* pixels, int stride, Surface* own);
 
     Surface& screen_;

@@ -29,6 +29,10 @@ namespace wayland {
 
 // At most this many buffers an output: one shown, one on its way, one drawn meanwhile.
 constexpr size_t kMaxBuffers = 3;
+// A lent screen makes do with two while the compositor lets go of the buffer it showed
+// within this long of the next commit, as it does when it is done with a buffer once the
+// next one lands.
+constexpr uint64_t kReleaseWaitMs = 5;
 
 struct Output {
     WaylandBackend* owner = nullptr;
@@ -409,9 +413,10 @@ void WaylandBackend::Present(const IRect* rects, int count) {
     }
     for (auto& o : outputs_) Draw(*o);
     wl_display_flush(display_);
+    AwaitTarget();
 }
 
-ShmBuffer* WaylandBackend::FreeBuffer(Output& o, const ShmBuffer* besides) {
+ShmBuffer* WaylandBackend::FreeBuffer(Output& o, const ShmBuffer* besides, size_t most) {
     const int scale = std::max(o.scale, 1);
     const int bw = o.surfaceWidth * scale, bh = o.surfaceHeight * scale;
     std::erase_if(o.buffers, [&](const auto& buf) {
@@ -421,7 +426,7 @@ ShmBuffer* WaylandBackend::FreeBuffer(Output& o, const ShmBuffer* besides) {
     ShmBuffer* found = nullptr;
     for (auto& buf : o.buffers)
         if (!buf->busy && buf.get() != besides && buf->Width() == bw && buf->Height() == bh) found = buf.get();
-    if (found || o.buffers.size() >= wayland::kMaxBuffers) return found;
+    if (found || o.buffers.size() >= std::min(most, wayland::kMaxBuffers)) return found;
     ShmBuffer* fresh = ShmBuffer::Create(shm_, bw, bh);
     if (!fresh) return nullptr;
     fresh->stale.Reset(o.rect.Width(), o.rect.Height(), true);
@@ -448,8 +453,18 @@ void WaylandBackend::Reclaim() {
 }
 
 void WaylandBackend::DrawLent(Output& o) {
-    // The screen needs somewhere to go once this buffer is the compositor's.
-    auto* next = FreeBuffer(o, static_cast<ShmBuffer*>(lend_.Target()));
+    // The screen needs somewhere to go once this buffer is the compositor's: a free buffer,
+    // else the one shown now, let go of once this one lands (see AwaitTarget).
+    auto* target = static_cast<ShmBuffer*>(lend_.Target());
+    auto* next = FreeBuffer(o, target, 2);
+    if (!next) {
+        auto* shown = static_cast<ShmBuffer*>(lend_.Shown());
+        for (auto& buf : o.buffers)
+            if (buf.get() == shown && shown != target && shown->Width() == target->Width() &&
+                shown->Height() == target->Height())
+                next = shown;
+    }
+    if (!next) next = FreeBuffer(o, target);
     if (!next) return;  // all held: the next release draws (see DrawReady)
     auto& done = static_cast<ShmBuffer&>(lend_.Commit(*next));
     wl_surface_set_buffer_scale(o.surface, std::max(o.scale, 1));
@@ -496,8 +511,35 @@ void WaylandBackend::DrawReady() {
     for (auto& o : outputs_) Draw(*o);
 }
 
+void WaylandBackend::AwaitTarget() {
+    auto* target = lent_ ? static_cast<ShmBuffer*>(lend_.Target()) : nullptr;
+    if (!target || !target->busy) return;
+    const uint64_t deadline = NowMs() + wayland::kReleaseWaitMs;
+    // What comes meanwhile is dispatched; a configure or an output that goes may reclaim
+    // the screen, and then nothing waits.
+    while (lent_ && lend_.Target() == target && target->busy) {
+        if (NowMs() >= deadline) {
+            // A compositor that holds more: a buffer more for good, which takes the picture
+            // from the one just committed.
+            if (ShmBuffer* fresh = FreeBuffer(*lent_, target)) {
+                lend_.Retarget(*fresh);
+                return;
+            }
+        }
+        ReadEvents(NowMs() >= deadline ? UINT64_MAX : deadline);
+    }
+}
+
 void WaylandBackend::Pump(uint64_t deadlineMs) {
     for (auto& s : seats_) deadlineMs = std::min(deadlineMs, s->RepeatDue());
+    ReadEvents(deadlineMs);
+    // Buffers the compositor let go of can take what waited for them.
+    DrawReady();
+    wl_display_flush(display_);
+    AwaitTarget();
+}
+
+void WaylandBackend::ReadEvents(uint64_t deadlineMs) {
     while (wl_display_prepare_read(display_) != 0)
         if (wl_display_dispatch_pending(display_) < 0) Fail("the connection to the Wayland compositor was lost");
     pollfd p{wl_display_get_fd(display_), POLLIN, 0};
@@ -512,9 +554,6 @@ void WaylandBackend::Pump(uint64_t deadlineMs) {
         if (n > 0 && (p.revents & (POLLERR | POLLHUP))) Fail("the connection to the Wayland compositor was lost");
     }
     if (wl_display_dispatch_pending(display_) < 0) Fail("the connection to the Wayland compositor was lost");
-    // Buffers the compositor let go of can take what waited for them.
-    DrawReady();
-    wl_display_flush(display_);
 }
 
 void WaylandBackend::Queue(const Event& ev) {

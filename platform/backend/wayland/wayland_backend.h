@@ -100,12 +100,17 @@ private:
     // The screen back in memory of its own, with the picture as it stands.
     void Reclaim();
     // A buffer of the output not held by the compositor, of the size its buffers must have,
-    // other than `besides`: one made if there are fewer than the most. Null when none.
-    wayland::ShmBuffer* FreeBuffer(wayland::Output& o, const wayland::ShmBuffer* besides);
+    // other than `besides`: one made if there are fewer than `most`. Null when none.
+    wayland::ShmBuffer* FreeBuffer(wayland::Output& o, const wayland::ShmBuffer* besides, size_t most = 3);
+    // The lent screen may have moved on to the buffer the compositor showed until the last
+    // commit, which it lets go of once that commit lands: nothing may draw there before.
+    // Waits a little for the release, and else moves the screen to a buffer of its own.
+    void AwaitTarget();
 
     void DrawReady();
     // Reads and dispatches what the compositor sent, waiting until `deadlineMs` at most.
     void Pump(uint64_t deadlineMs);
+    void ReadEvents(uint64_t deadlineMs);
     [[noreturn]] void Fail(const char* why);
     void Queue(const Event& ev);
     bool TakeEvent(Event& out);
