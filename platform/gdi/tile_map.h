@@ -34,6 +34,11 @@ public:
         if (all_) return;
         const IRect r = rect.Intersect({0, 0, w_, h_});
         if (r.Empty()) return;
+        // The whole surface is the usual case, and then no tile needs reading one by one.
+        if (r == IRect{0, 0, w_, h_}) {
+            all_ = true;
+            return;
+        }
         const int c0 = r.left / kTileW, c1 = (r.right + kTileW - 1) / kTileW;
         for (int row = r.top / kTileH; row < (r.bottom + kTileH - 1) / kTileH; ++row)
             std::memset(&bits_[Index(c0, row)], 1, static_cast<size_t>(c1 - c0));
