@@ -2,7 +2,10 @@
 // plus CreateBitmapFromDIB, which LoadBitmap uses to make device bitmaps.
 #include "platform/gdi/dib.h"
 
+#include <link.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -117,6 +120,33 @@ bool ConvertDib(const BITMAPINFO* info, const void* bits, UINT usage, const Pale
     return ConvertWith(info, fmt, bits, usage, palette, out);
 }
 
+namespace {
+
+// Whether [p, p + n) lies in a read-only segment of the program itself, where its
+// compiled-in resources are: such bytes neither change nor go away while it runs. The
+// program is the first object the dynamic linker reports; libraries may be unloaded.
+bool InProgramReadOnlyData(const void* p, size_t n) {
+    struct Query {
+        uintptr_t lo, hi;
+        bool inside;
+    } q{reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(p) + n, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            Query& query = *static_cast<Query*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& h = info->dlpi_phdr[i];
+                if (h.p_type != PT_LOAD || (h.p_flags & PF_W)) continue;
+                const uintptr_t lo = info->dlpi_addr + h.p_vaddr;
+                if (query.lo >= lo && query.hi <= lo + h.p_memsz) query.inside = true;
+            }
+            return 1;
+        },
+        &q);
+    return q.inside;
+}
+
+}  // namespace
+
 std::shared_ptr<DibImage> DibImage::Make(const BITMAPINFO* info, const DibFormat& fmt, const void* bits,
                                          UINT usage, const PaletteObject* palette) {
     auto image = std::make_shared<DibImage>();
@@ -129,13 +159,18 @@ std::shared_ptr<DibImage> DibImage::Make(const BITMAPINFO* info, const DibFormat
     }
     BuildColorLookup(info, fmt, usage, palette, image->lut_);
     const auto* from = static_cast<const uint8_t*>(bits);
-    image->stored_.assign(from, from + fmt.stride * static_cast<size_t>(fmt.height));
+    const size_t bytes = fmt.stride * static_cast<size_t>(fmt.height);
+    if (!InProgramReadOnlyData(from, bytes)) {
+        image->stored_.assign(from, from + bytes);
+        from = image->stored_.data();
+    }
+    image->rows_ = from;
     return image;
 }
 
 void DibImage::Expand(int y, uint32_t* line) const {
     const int stored = fmt_.topDown ? y : height_ - 1 - y;
-    ExpandDibRow(stored_.data() + static_cast<size_t>(stored) * fmt_.stride, fmt_.bitCount, width_, lut_, line);
+    ExpandDibRow(rows_ + static_cast<size_t>(stored) * fmt_.stride, fmt_.bitCount, width_, lut_, line);
 }
 
 const uint32_t* DibImage::Row(int y, uint32_t* line) const {
@@ -149,7 +184,7 @@ void DibImage::KeepWhole() const {
     whole_.Resize(width_, height_);
     if (!whole_.Pixels()) return;
     for (int y = 0; y < height_; ++y) Expand(y, whole_.Row(y));
-    // The stored rows are not read again; their memory goes back.
+    // The stored rows are not read again; a copy of them goes back.
     std::vector<uint8_t>().swap(stored_);
 }
 

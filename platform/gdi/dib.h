@@ -39,10 +39,11 @@ bool ConvertDib(const BITMAPINFO* info, const void* bits, UINT usage, const Pale
                 Surface& out);
 
 // A DIB's pixels as drawing reads them, in top-down rows of XRGB. A DIB of up to 8 bits a
-// pixel keeps a copy of its stored rows and their colour lookup, a quarter of its XRGB
-// image or less: rows are expanded as they are read where few are read once (compiling a
-// mask, settling a step), and the whole XRGB image is made only for drawing that reads the
-// pixels over and over. Deeper DIBs are converted whole at once.
+// pixel keeps its stored rows and their colour lookup, a quarter of its XRGB image or less
+// (nothing at all for rows in the program's own read-only data, its compiled-in resources,
+// which are read where they are): rows are expanded as they are read where few are read
+// once (compiling a mask, settling a step), and the whole XRGB image is made only for
+// drawing that reads the pixels over and over. Deeper DIBs are converted whole at once.
 class DibImage {
 public:
     // Null when the pixels cannot be had.
@@ -68,7 +69,8 @@ private:
 
     int width_ = 0, height_ = 0;
     DibFormat fmt_;
-    mutable std::vector<uint8_t> stored_;  // the rows as stored, until the whole image is made
+    const uint8_t* rows_ = nullptr;         // the rows as stored, until the whole image is made
+    mutable std::vector<uint8_t> stored_;  // a copy of them, unless they are the program's own
     uint32_t lut_[256] = {};
     mutable Surface whole_;
 };

@@ -71,6 +71,31 @@ TEST_F(GdiDibTest, MaskThenColourDrawsTheFigureOverTheBackground) {
               (std::vector<std::string>{"bRRb", "bRbb", "bbbb"}));
 }
 
+// SheetBits() as it would be compiled in: in the program's own read-only data.
+constexpr uint8_t kProgramSheet[kW * 2 * kH] = {0,   0, 0,   0,   0,   30,  0,   0,   0,   30,  30,  0,
+                                                215, 215, 215, 215, 215, 0, 215, 215, 215, 0, 0, 215};
+
+// Rows in the program's own read-only data (its compiled-in resources) are read where they
+// are; any others are copied, as their owner may change or free them after the call.
+TEST_F(GdiDibTest, OnlyRowsInTheProgramsReadOnlyDataAreNotCopied) {
+    const auto bits = SheetBits();
+    ASSERT_EQ(bits, std::vector<uint8_t>(std::begin(kProgramSheet), std::end(kProgramSheet)));
+    PalHeader header = IndexHeader(kW, 2 * kH);
+    plat::gdi::DibFormat fmt;
+    const auto inPlace = plat::gdi::ConvertedDib(Info(header), kProgramSheet, DIB_PAL_COLORS, nullptr, fmt);
+    const auto copied = plat::gdi::ConvertedDib(Info(header), bits.data(), DIB_PAL_COLORS, nullptr, fmt);
+    ASSERT_TRUE(inPlace && copied);
+    EXPECT_EQ(inPlace->Bytes(), 0u);
+    EXPECT_EQ(copied->Bytes(), bits.size());
+    for (const uint8_t* from : {kProgramSheet, bits.data()}) {
+        HDC dc = CubeDC(kW, kH, kBlue);
+        StretchDIBits(dc, 0, 0, kW, kH, 0, kH, kW, kH, from, Info(header), DIB_PAL_COLORS, SRCAND);
+        StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, from, Info(header), DIB_PAL_COLORS, SRCPAINT);
+        EXPECT_EQ(Picture(dc, kW, kH, {{kRed, 'R'}, {kBlack, '.'}, {kBlue, 'b'}}),
+                  (std::vector<std::string>{"bRRb", "bRbb", "bbbb"}));
+    }
+}
+
 TEST_F(GdiDibTest, ATopDownDibCountsSourceRowsFromTheTop) {
     // The same displayed picture stored top row first, with a negative height.
     const auto bottomUp = SheetBits();
