@@ -168,27 +168,34 @@ template <typename Source>
 
 // A sprite row has about five runs: the rows are looped here, so that each costs no call.
 // Where the draw's columns take in every run, none is tested for clipping.
+// The fields are read into locals once: the stores could otherwise alias them, and each
+// run would read them again.
 [[gnu::target("avx2")]] void DrawMaskedRowsAvx2(const MaskedRows& r) {
-    if (r.width >= kMinRun && r.lo <= 0 && r.hi >= r.width) {
-        for (int i = 0; i < r.rows; ++i) {
-            uint32_t* const row = r.d + i * r.dStride - r.lo;
-            const MaskRun* const end = r.runs + r.rowStart[i + 1];
-            for (const MaskRun* run = r.runs + r.rowStart[i]; run != end; ++run)
-                DrawLongRunAvx2(row + run->start, r.pixels + run->pixels, run->length, run->opaque);
+    const MaskRun* const runs = r.runs;
+    const uint32_t* const rowStart = r.rowStart;
+    const uint32_t* const pixels = r.pixels;
+    const ptrdiff_t stride = r.dStride;
+    const int rows = r.rows, lo = r.lo, hi = r.hi;
+    if (r.width >= kMinRun && lo <= 0 && hi >= r.width) {
+        uint32_t* row = r.d - lo;
+        for (int i = 0; i < rows; ++i, row += stride) {
+            const MaskRun* const end = runs + rowStart[i + 1];
+            for (const MaskRun* run = runs + rowStart[i]; run != end; ++run)
+                DrawLongRunAvx2(row + run->start, pixels + run->pixels, run->length, run->opaque);
         }
         return;
     }
     // Clipped: the runs wholly inside as above, the others in part.
-    const int inLo = r.width >= kMinRun ? r.lo : r.hi;
-    const PackedPixels src{r.pixels};
-    for (int i = 0; i < r.rows; ++i) {
-        uint32_t* const d = r.d + i * r.dStride;
-        const MaskRun* const end = r.runs + r.rowStart[i + 1];
-        for (const MaskRun* run = r.runs + r.rowStart[i]; run != end; ++run)
-            if (run->start >= inLo && run->start + run->length <= r.hi)
-                DrawLongRunAvx2(d + (run->start - r.lo), r.pixels + run->pixels, run->length, run->opaque);
+    const int inLo = r.width >= kMinRun ? lo : hi;
+    const PackedPixels src{pixels};
+    uint32_t* d = r.d;
+    for (int i = 0; i < rows; ++i, d += stride) {
+        const MaskRun* const end = runs + rowStart[i + 1];
+        for (const MaskRun* run = runs + rowStart[i]; run != end; ++run)
+            if (run->start >= inLo && run->start + run->length <= hi)
+                DrawLongRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length, run->opaque);
             else
-                DrawMaskedRowAvx2(d, src, run, 1, r.lo, r.hi);
+                DrawMaskedRowAvx2(d, src, run, 1, lo, hi);
     }
 }
 #endif
