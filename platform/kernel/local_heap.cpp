@@ -1,8 +1,11 @@
 // The local heap's arena and free list, and the API's Local* calls over it.
 #include "platform/kernel/local_heap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/core/faults.h"
@@ -10,18 +13,24 @@
 
 namespace plat::kernel {
 
-// Fresh and freed bytes carry this pattern, so that code which reads what it never wrote,
-// or a block it already freed, shows up in tests.
+// A new block's bytes (unless zero-filled) and freed bytes carry this pattern, so that code
+// which reads what it never wrote, or a block it already freed, shows up in tests.
 constexpr uint8_t kUninitialisedByte = 0xA5;
 
 namespace {
 constexpr uint8_t kNoBlock = 0, kFixedBlock = 1, kMoveableBlock = 2;
+static_assert(kNoBlock == 0, "a fresh page of starts reads as no block");
 }  // namespace
 
-LocalHeap::LocalHeap()
-    : arena_(std::make_unique<Arena>()), starts_(std::make_unique<uint8_t[]>(kArenaBytes / kAlignment)) {
-    Clear();
+LocalHeap::LocalHeap() {
+    void* pages = mmap(nullptr, kPagesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    arena_ = static_cast<uint8_t*>(pages);
+    starts_ = arena_ + kArenaBytes;
+    free_[kFirstOffset] = kMaxBlockBytes;
 }
+
+LocalHeap::~LocalHeap() { munmap(arena_, kPagesBytes); }
 
 uint16_t LocalHeap::HandleFor(uint32_t offset, const Block& block) {
     return static_cast<uint16_t>(block.moveable ? offset + 2 : offset);
@@ -52,7 +61,7 @@ uint16_t LocalHeap::Allocate(uint32_t bytes, bool moveable, bool zeroFill) {
     if (rest > 0) free_[offset + size] = rest;
     Block& block = blocks_[offset] = Block{size, bytes, moveable};
     starts_[offset / kAlignment] = moveable ? kMoveableBlock : kFixedBlock;
-    std::memset(arena_->bytes + offset, zeroFill ? 0 : kUninitialisedByte, size);
+    std::memset(arena_ + offset, zeroFill ? 0 : kUninitialisedByte, size);
     return HandleFor(offset, block);
 }
 
@@ -63,7 +72,7 @@ bool LocalHeap::Free(uint16_t handle) {
     uint32_t length = it->second.size;
     blocks_.erase(it);
     starts_[start / kAlignment] = kNoBlock;
-    std::memset(arena_->bytes + start, kUninitialisedByte, length);
+    std::memset(arena_ + start, kUninitialisedByte, length);
 
     // Merge with the free ranges on either side, so the list never holds two neighbours.
     auto next = free_.lower_bound(start);
@@ -86,7 +95,7 @@ void* LocalHeap::Lock(uint16_t handle) {
     auto it = Find(handle);
     if (it == blocks_.end()) return nullptr;
     ++it->second.locks;
-    return arena_->bytes + it->first;
+    return arena_ + it->first;
 }
 
 bool LocalHeap::Unlock(uint16_t handle) {
@@ -98,12 +107,12 @@ bool LocalHeap::Unlock(uint16_t handle) {
 
 void* LocalHeap::Pointer(uint16_t handle) const {
     if (handle == 0 || handle % kAlignment != 0 || starts_[handle / kAlignment] != kFixedBlock) return nullptr;
-    return arena_->bytes + handle;
+    return arena_ + handle;
 }
 
 uint16_t LocalHeap::HandleOf(const void* p) const {
     auto address = reinterpret_cast<uintptr_t>(p);
-    auto base = reinterpret_cast<uintptr_t>(arena_->bytes);
+    auto base = reinterpret_cast<uintptr_t>(arena_);
     if (!p || address < base || address - base >= kArenaBytes) return 0;
     auto offset = static_cast<uint32_t>(address - base);
     auto it = blocks_.upper_bound(offset);
@@ -131,10 +140,11 @@ uint32_t LocalHeap::LargestFreeRange() const {
 
 void LocalHeap::Clear() {
     blocks_.clear();
-    std::fill_n(starts_.get(), kArenaBytes / kAlignment, kNoBlock);
     free_.clear();
     free_[kFirstOffset] = kMaxBlockBytes;
-    std::memset(arena_->bytes, kUninitialisedByte, kArenaBytes);
+    // Back to fresh pages: every start is kNoBlock (0) again, and a block's bytes are set
+    // when it is made.
+    madvise(arena_, kPagesBytes, MADV_DONTNEED);
 }
 
 namespace {

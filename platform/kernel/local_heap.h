@@ -20,6 +20,9 @@ public:
     static constexpr uint32_t kMaxBlockBytes = kArenaBytes - kFirstOffset;
 
     LocalHeap();
+    ~LocalHeap();
+    LocalHeap(const LocalHeap&) = delete;
+    LocalHeap& operator=(const LocalHeap&) = delete;
 
     // First fit over the free list; 0 when no free range is large enough.
     uint16_t Allocate(uint32_t bytes, bool moveable, bool zeroFill);
@@ -45,21 +48,21 @@ private:
         bool moveable;
         uint32_t locks = 0;
     };
-    struct alignas(16) Arena {
-        uint8_t bytes[kArenaBytes];
-    };
-
     // The block that `handle` names and its offset; end() for a stale or foreign handle.
     std::map<uint32_t, Block>::iterator Find(uint16_t handle);
     std::map<uint32_t, Block>::const_iterator Find(uint16_t handle) const;
     static uint16_t HandleFor(uint32_t offset, const Block& block);
 
-    std::unique_ptr<Arena> arena_;
+    // The arena, then the table of block starts, in pages of their own fresh from the system:
+    // zero as they come, they take memory only where blocks are made (the saver's few
+    // hundred bytes, not 80 KB).
+    static constexpr size_t kPagesBytes = kArenaBytes + kArenaBytes / kAlignment;
+    uint8_t* arena_ = nullptr;
     std::map<uint32_t, Block> blocks_;    // by offset
     std::map<uint32_t, uint32_t> free_;  // offset -> length, never two adjacent ranges
     // What starts at each aligned offset (0 nothing, 1 a fixed block, 2 a moveable one), so
     // that a near pointer resolves without a search: list code follows them in tight loops.
-    std::unique_ptr<uint8_t[]> starts_;
+    uint8_t* starts_ = nullptr;
 };
 
 LocalHeap& Locals();
