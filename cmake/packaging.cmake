@@ -84,9 +84,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from dpkg-shlibdeps; the fonts the dialogs draw with are found by name.
+# The linked libraries come from dpkg-shlibdeps. FreeType and fontconfig are loaded only at
+# the first text (dlopen), which dpkg-shlibdeps cannot see, so they are named here; so are
+# the fonts the dialogs draw with, found by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Liberation 2 is fonts-liberation from Debian 13 on, fonts-liberation2 on Debian 12.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:2) | fonts-liberation2 | fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libfreetype6, libfontconfig1, fonts-liberation (>= 1:2) | fonts-liberation2 | fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xss-lock")
 include(CPack)

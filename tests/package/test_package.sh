@@ -63,10 +63,11 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fai
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh)"
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
 
-# Its dependencies name the libraries the programs link (found by dpkg-shlibdeps) and the
-# fonts, and every group is satisfied by a package installed here.
+# Its dependencies name the libraries the programs link (found by dpkg-shlibdeps), those
+# they load at the first text, and the fonts, and every group is satisfied by a package
+# installed here.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libx11-6 libfreetype6 libpng16-16 libstdc++6 libc6 fonts-liberation; do
+for lib in libsdl2 libx11-6 libfreetype6 libfontconfig1 libpng16-16 libstdc++6 libc6 fonts-liberation; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 satisfied() {  # one dependency, "name" or "name (op version)"
