@@ -228,27 +228,34 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         const IRect rows{0, top, W, bottom};
         wanted_.Clear();
         IRect area;  // the draws are done only as far as anything is wanted
+        int parts = 0;
         auto want = [&](const IRect& r) {
             const IRect part = r.Intersect(rows);
+            if (part.Empty()) return;
             wanted_.Mark(part.Offset(0, -top));
             area = area.Union(part);
+            ++parts;
         };
         copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
         if (readBack) want(readBack->from);
-        if (!wanted_.Any()) continue;
+        if (!parts) continue;
         const Rows inBand{band_.data(), W, top};
-        // The wanted tiles: filled ones take the fill colour, the others what memory holds.
-        // Only the columns anything is wanted from: the map's rows are scanned no wider.
-        wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top}, [&](const IRect& run) {
-            filled_.ForEachRun(run.Offset(0, top), [&](const IRect& r, bool filled) {
-                if (filled) {
-                    FillRows(inBand, r, fillColor_);
-                    return;
-                }
-                for (int y = r.top; y < r.bottom; ++y)
-                    std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
-            });
-        });
+        // The wanted pixels: filled tiles take the fill colour, the others what memory holds.
+        auto fetch = [&](const IRect& r, bool filled) {
+            if (filled) {
+                FillRows(inBand, r, fillColor_);
+                return;
+            }
+            for (int y = r.top; y < r.bottom; ++y)
+                std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
+        };
+        if (parts == 1) {
+            filled_.ForEachRun(area, fetch);  // one rectangle, as a copy of part is: no tiles to merge
+        } else {
+            // Only the columns anything is wanted from: the map's rows are scanned no wider.
+            wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top},
+                                     [&](const IRect& run) { filled_.ForEachRun(run.Offset(0, top), fetch); });
+        }
         drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
         copyBuckets.ForBand(b, [&](uint32_t i) {
             const IRect part = copies[i].Intersect(rows);
