@@ -2,10 +2,11 @@
 # The password-protected saver: input brings up the prompt over the running animation; a
 # wrong password shows the notice, and its OK leaves the saver running; Esc and Alt+F4 keep
 # the saver; the stored password typed in another letter case ends it, and so does one typed
-# on a German layout.
+# on a German layout, alone or as the second of two.
 set -u
 . "$(dirname "$0")/common.sh"
 : "${MARIVELLE_TOOL:?MARIVELLE_TOOL must name the tool binary}"
+: "${XPROBE:?XPROBE must name the tests X client}"
 
 e2e_start_xvfb 800x600
 e2e_fresh_windir
@@ -68,5 +69,18 @@ e2e_wait_captions 500 || e2e_fail "no prompt on a German layout"
 xdotool type --delay 30 "Grüße@z"
 xdotool key Return
 e2e_expect_exit "$saver" 0 "the password typed on a German layout did not end the saver"
+
+# The second layout of two, chosen while the saver runs: its letters, and the keys it leaves
+# to the first (Shift, Backspace, Return) work as they do there. Z and Y trade places.
+setxkbmap -layout us,de || e2e_fail "setxkbmap -layout us,de failed"
+e2e_password_profile "zy"
+e2e_start_saver
+saver=$E2E_PID
+e2e_wait_grabbed
+"$XPROBE" keys 1 50 || e2e_fail "xprobe could not choose the second layout"
+e2e_wait_captions 500 || e2e_fail "Shift in the second layout did not bring up the prompt"
+"$XPROBE" keys 1 29 29 22 52 36  # z z Backspace y Return, in German
+e2e_expect_exit "$saver" 0 "the password typed in the second layout did not end the saver"
+"$XPROBE" keys 0
 setxkbmap us
 echo "PASS"

@@ -8,9 +8,15 @@
 //   xprobe window X Y W H [focus]   maps a window there (taking the focus when asked) and
 //                                   prints "ready 0xID", then one line per key or button
 //                                   event it receives, until it is killed
+//   xprobe keys GROUP KEYCODE...    locks the keyboard layout GROUP (0 the first), then presses
+//                                   and releases each key through XTEST (xdotool puts back a
+//                                   layout of its own choosing around every key it sends)
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +110,21 @@ int MapWindow(Display* d, int x, int y, int w, int h, bool focus) {
     }
 }
 
+int Keys(Display* d, int group, char** codes, int count) {
+    if (!XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned>(group))) return 1;
+    XSync(d, False);
+    for (int i = 0; i < count; ++i) {
+        auto code = static_cast<unsigned>(std::atoi(codes[i]));
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XSync(d, False);
+        ::poll(nullptr, 0, 40);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XSync(d, False);
+        ::poll(nullptr, 0, 40);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +144,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[1], "window") && argc >= 6)
         return MapWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                          argc > 6 && !std::strcmp(argv[6], "focus"));
+    if (!std::strcmp(argv[1], "keys") && argc >= 3) return Keys(d, std::atoi(argv[2]), argv + 3, argc - 3);
     std::fprintf(stderr, "xprobe: unknown command %s\n", argv[1]);
     return 2;
 }

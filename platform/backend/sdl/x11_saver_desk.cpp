@@ -27,6 +27,9 @@ namespace plat::x11 {
 
 namespace {
 
+// The keyboard group (which of the layouts is in use) in a key event's state.
+constexpr unsigned int kGroupBits = 0x6000;
+
 const char* GrabFailure(int status) {
     switch (status) {
     case AlreadyGrabbed: return "another program holds it";
@@ -257,7 +260,12 @@ void SaverDesk::Impl::Key(XKeyEvent& k, bool press) {
     auto code = static_cast<size_t>(k.keycode & 0xFF);
     if (press && held[code]) return;  // the auto-repeat of a key held since the start
     if (!press) held[code] = false;
-    KeySym symbol = XkbKeycodeToKeysym(display, static_cast<KeyCode>(k.keycode), XkbGroupForCoreState(k.state), 0);
+    // The key's first level in the layout in use. A key that layout leaves to the first one
+    // (Return, Shift, Backspace in the second layout of two) has no symbols of its own in
+    // that group: the lookup brings the group into the key's range, as the server does.
+    KeySym symbol = NoSymbol;
+    unsigned int unused = 0;
+    XkbLookupKeySym(display, static_cast<KeyCode>(k.keycode), k.state & kGroupBits, &unused, &symbol);
     Event e;
     e.type = press ? EventType::KeyDown : EventType::KeyUp;
     e.vk = keys::VirtualKeyFromSymbol(static_cast<uint32_t>(symbol), k.keycode);
