@@ -21,6 +21,12 @@ constexpr size_t kBandBytes = 192 * 1024;
 // faster.
 constexpr size_t kStreamBytes = 1024 * 1024;
 
+// A frame that copies out less than this in part builds each rectangle in the destination
+// itself. Measured: frames of up to 2 MB (25 rows at 1080p and 4K) took a quarter to a third
+// less time so; frames of 3.7 MB and more took longer, their sprites drawn over one another
+// in memory instead of in a band that stays in the cache.
+constexpr size_t kInPlaceBytes = 3 * 1024 * 1024;
+
 int BandRows(int width) {
     return std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4)) / kTileH * kTileH);
 }
@@ -221,6 +227,16 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     if (!whole)
         for (const IRect& c : copies) copiedNow_ += static_cast<size_t>(c.Intersect(s.Bounds()).Width()) *
                                                     static_cast<size_t>(c.Intersect(s.Bounds()).Height()) * 4;
+    if (!whole && copies.size() == 1 && copiedBefore_ < kInPlaceBytes) {
+        // A frame of few rows copies its changed rectangles one at a time: each is built where
+        // it goes, which spares the band's writes and the copy out of it, and the pixels stay
+        // in the cache for whoever presents them.
+        const IRect c = copies.front().Intersect(s.Bounds());
+        if (!readBack || readBack->from.Intersect(c) == readBack->from) {
+            BuildInPlaceOf(to, c, toDx, toDy, readBack);
+            return;
+        }
+    }
     const bool stream = whole || copiedBefore_ >= kStreamBytes;
     const Rows surface = RowsOf(s);
     for (int b = reach.top / band; b <= (reach.bottom - 1) / band; ++b) {
@@ -273,6 +289,28 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
                           (from.left - readBack->from.left));
     }
     StreamFence();
+}
+
+void DeferredSurface::BuildInPlaceOf(Surface& to, const IRect& c, int toDx, int toDy,
+                                     const ReadBack* readBack) const {
+    const Rows surface = RowsOf(*target_);
+    const Rows dest{to.Row(c.top + toDy) + toDx, to.Stride(), c.top};
+    // Every pixel of `c` is written before any draw reads it: a mixed run reads only what
+    // this copy has just put there.
+    filled_.ForEachRun(c, [&](const IRect& r, bool filled) {
+        if (filled) {
+            FillRows(dest, r, fillColor_);
+            return;
+        }
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, dest.Row(y) + r.left);
+    });
+    for (const DeferredDraw& d : draws_) Draw(dest, d, c);
+    if (!readBack) return;
+    const IRect& from = readBack->from;
+    for (int y = from.top; y < from.bottom; ++y)
+        std::copy(dest.Row(y) + from.left, dest.Row(y) + from.right,
+                  readBack->to->Row(readBack->toY + (y - from.top)) + readBack->toX);
 }
 
 void DeferredSurface::OverlayOnto(Surface& to, const IRect& r, int sx, int sy, size_t draws) const {

@@ -4,7 +4,8 @@
 // place, band by band. Copied out whole, each band is built in a buffer that stays in the
 // cache and written once, past the cache, to the destination, and the deferred work stays
 // deferred: the next whole fill of a back buffer that is refilled every frame cancels the
-// draws it covers, so its memory is written only when something else reads it.
+// draws it covers, so its memory is written only when something else reads it. In a frame
+// that copies out little, a copy of one rectangle is built in the destination itself.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +74,8 @@ public:
     // and `readBack` (if any) taken from the bands on the way; everything deferred stays
     // deferred. A whole copy is written past the cache; copies of part are too once a frame
     // copies out more than a cache would hold (the fills between frames count the frames).
+    // A copy of one rectangle (with the read-back inside it) in a frame that copies out a few
+    // megabytes at most is built in `to` itself.
     void CopyOut(Surface& to, const std::vector<IRect>& copies, int toDx, int toDy, const ReadBack* readBack,
                  bool whole);
     // `r` of `to` holds a copy of the target's memory at (sx, sy): the deferred fills and
@@ -81,6 +84,10 @@ public:
     void OverlayOnto(Surface& to, const IRect& r, int sx, int sy, size_t draws) const;
 
 private:
+    // The one rectangle `c` (inside the target) built straight in `to`: its fill or memory,
+    // then the draws over it in order, as a plain program draws into its window.
+    void BuildInPlaceOf(Surface& to, const IRect& c, int toDx, int toDy, const ReadBack* readBack) const;
+
     Surface* target_ = nullptr;
     bool hasFill_ = false;
     uint32_t fillColor_ = 0;
