@@ -97,9 +97,7 @@ std::shared_ptr<const CompiledMask> MaskedRuns(const DibStep* steps, int count) 
 
 // `area` (inside the steps' rectangle) of `dst` drawn from the steps' compiled runs.
 void DrawRuns(Surface& dst, const IRect& area, const CompiledMask& runs, const IRect& steps) {
-    DrawMaskedRows({dst.Row(area.top) + area.left, dst.Stride(), runs.runs.data(),
-                    runs.rowStart.data() + (area.top - steps.top), runs.pixels.data(), area.Height(),
-                    area.left - steps.left, area.right - steps.left, runs.maskRect.Width()});
+    DrawCompiledMask(dst.Row(area.top) + area.left, dst.Stride(), runs, area, steps.left, steps.top);
 }
 
 // The part of a write-back that acts on the scratch surface's own pixels: its steps

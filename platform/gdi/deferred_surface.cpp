@@ -54,9 +54,29 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
         FillRows(rows, r, d.pixel);
         return;
     }
-    const CompiledMask& runs = *d.runs;
-    DrawMaskedRows({rows.Row(r.top) + r.left, rows.stride, runs.runs.data(), runs.rowStart.data() + (r.top - d.runY),
-                    runs.pixels.data(), r.Height(), r.left - d.runX, r.right - d.runX, runs.maskRect.Width()});
+    DrawCompiledMask(rows.Row(r.top) + r.left, rows.stride, *d.runs, r, d.runX, d.runY);
+}
+
+// `r` of `to` as the target stands before its draws: the fill colour in the filled tiles,
+// what the target's memory holds in the others.
+void Fetch(const TileMap& filled, uint32_t fillColor, const Rows& memory, const Rows& to, const IRect& r) {
+    filled.ForEachRun(r, [&](const IRect& part, bool isFilled) {
+        if (isFilled) {
+            FillRows(to, part, fillColor);
+            return;
+        }
+        for (int y = part.top; y < part.bottom; ++y)
+            std::copy(memory.Row(y) + part.left, memory.Row(y) + part.right, to.Row(y) + part.left);
+    });
+}
+
+// `part` (inside the read-back's rectangle) of the read-back, from rows that hold the target
+// as it stands after its draws.
+void CopyReadBack(const Rows& from, const ReadBack& readBack, const IRect& part) {
+    for (int y = part.top; y < part.bottom; ++y)
+        std::copy(from.Row(y) + part.left, from.Row(y) + part.right,
+                  readBack.to->Row(readBack.toY + (y - readBack.from.top)) + readBack.toX +
+                      (part.left - readBack.from.left));
 }
 
 // Which rectangles of a list meet each band of `band` rows: `items` from `start[b]` to
@@ -256,21 +276,13 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         if (readBack) want(readBack->from);
         if (!parts) continue;
         const Rows inBand{band_.data(), W, top};
-        // The wanted pixels: filled tiles take the fill colour, the others what memory holds.
-        auto fetch = [&](const IRect& r, bool filled) {
-            if (filled) {
-                FillRows(inBand, r, fillColor_);
-                return;
-            }
-            for (int y = r.top; y < r.bottom; ++y)
-                std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, inBand.Row(y) + r.left);
-        };
         if (parts == 1) {
-            filled_.ForEachRun(area, fetch);  // one rectangle, as a copy of part is: no tiles to merge
+            Fetch(filled_, fillColor_, surface, inBand, area);  // one rectangle, as a copy of part is: no tiles to merge
         } else {
             // Only the columns anything is wanted from: the map's rows are scanned no wider.
-            wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top},
-                                     [&](const IRect& run) { filled_.ForEachRun(run.Offset(0, top), fetch); });
+            wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top}, [&](const IRect& run) {
+                Fetch(filled_, fillColor_, surface, inBand, run.Offset(0, top));
+            });
         }
         drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
         copyBuckets.ForBand(b, [&](uint32_t i) {
@@ -281,36 +293,19 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
                 else
                     std::copy(inBand.Row(y) + part.left, inBand.Row(y) + part.right, to.Row(y + toDy) + part.left + toDx);
         });
-        if (!readBack) continue;
-        const IRect from = readBack->from.Intersect(rows);
-        for (int y = from.top; y < from.bottom; ++y)
-            std::copy(inBand.Row(y) + from.left, inBand.Row(y) + from.right,
-                      readBack->to->Row(readBack->toY + (y - readBack->from.top)) + readBack->toX +
-                          (from.left - readBack->from.left));
+        if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(rows));
     }
     StreamFence();
 }
 
 void DeferredSurface::BuildInPlaceOf(Surface& to, const IRect& c, int toDx, int toDy,
                                      const ReadBack* readBack) const {
-    const Rows surface = RowsOf(*target_);
     const Rows dest{to.Row(c.top + toDy) + toDx, to.Stride(), c.top};
     // Every pixel of `c` is written before any draw reads it: a mixed run reads only what
     // this copy has just put there.
-    filled_.ForEachRun(c, [&](const IRect& r, bool filled) {
-        if (filled) {
-            FillRows(dest, r, fillColor_);
-            return;
-        }
-        for (int y = r.top; y < r.bottom; ++y)
-            std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, dest.Row(y) + r.left);
-    });
+    Fetch(filled_, fillColor_, RowsOf(*target_), dest, c);
     for (const DeferredDraw& d : draws_) Draw(dest, d, c);
-    if (!readBack) return;
-    const IRect& from = readBack->from;
-    for (int y = from.top; y < from.bottom; ++y)
-        std::copy(dest.Row(y) + from.left, dest.Row(y) + from.right,
-                  readBack->to->Row(readBack->toY + (y - from.top)) + readBack->toX);
+    if (readBack) CopyReadBack(dest, *readBack, readBack->from);
 }
 
 void DeferredSurface::OverlayOnto(Surface& to, const IRect& r, int sx, int sy, size_t draws) const {

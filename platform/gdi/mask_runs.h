@@ -75,6 +75,15 @@ struct CompiledMask {
     uint64_t lastUse = 0;
 };
 
+// `area` of a compiled mask's draw into rows `stride` pixels apart, `d` pointing at the
+// area's top left; the mask's run row 0 and column 0 lie at (runX, runY) in the area's
+// coordinates.
+inline void DrawCompiledMask(uint32_t* d, ptrdiff_t stride, const CompiledMask& m, const IRect& area, int runX,
+                             int runY) {
+    DrawMaskedRows({d, stride, m.runs.data(), m.rowStart.data() + (area.top - runY), m.pixels.data(), area.Height(),
+                    area.left - runX, area.right - runX, m.maskRect.Width()});
+}
+
 // The compiled form of a pair, from a small cache of the pairs used last (a frame draws a
 // few poses over and over).
 std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibImage>& mask, const IRect& maskRect,

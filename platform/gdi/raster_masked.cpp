@@ -209,15 +209,17 @@ bool HasAvx2() {
 #endif
 }
 
+MaskKernel BestKernel() { return HasAvx2() ? MaskKernel::kAvx2 : MaskKernel::kPlain; }
+
 MaskKernel& ChosenKernel() {
-    static MaskKernel kernel = HasAvx2() ? MaskKernel::kAvx2 : MaskKernel::kPlain;
+    static MaskKernel kernel = BestKernel();
     return kernel;
 }
 
 }  // namespace
 
 bool UseMaskKernel(MaskKernel kernel) {
-    if (kernel == MaskKernel::kBest) kernel = HasAvx2() ? MaskKernel::kAvx2 : MaskKernel::kPlain;
+    if (kernel == MaskKernel::kBest) kernel = BestKernel();
     if (kernel == MaskKernel::kAvx2 && !HasAvx2()) return false;
     ChosenKernel() = kernel;
     return true;
