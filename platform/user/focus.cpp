@@ -32,6 +32,12 @@ HWND EnabledPopupOf(HWND owner, int depth = 0) {
     return disabled ? EnabledPopupOf(disabled, depth + 1) : 0;
 }
 
+// The keyboard focus is `to` from now on (0: none); the display hears that it moved.
+void MoveFocus(HWND to) {
+    State().focus = to;
+    Display().FocusMoved();
+}
+
 }  // namespace
 
 void ActivateWindow(HWND hwnd, bool byMouse, bool fromDesktop) {
@@ -80,8 +86,7 @@ void DeactivateApp() {
     SendActivateApp(FALSE);
     if (s.focus) {
         HWND f = s.focus;
-        s.focus = 0;
-        Display().FocusMoved();
+        MoveFocus(0);
         SendMessage(f, WM_KILLFOCUS, 0, 0);
     }
     s.active = 0;
@@ -104,10 +109,7 @@ void ActivateApp() {
 
 void WindowGone(HWND hwnd) {
     UserState& s = State();
-    if (s.focus == hwnd) {
-        s.focus = 0;
-        Display().FocusMoved();
-    }
+    if (s.focus == hwnd) MoveFocus(0);
     if (s.capture == hwnd) s.capture = 0;
     if (g_lastActive == hwnd) g_lastActive = 0;
     if (s.lastClickHwnd == hwnd) s.lastClickHwnd = 0;
@@ -134,8 +136,7 @@ HWND SetFocus(HWND hwnd) {
             old = s.focus;
         }
     }
-    s.focus = hwnd;
-    Display().FocusMoved();
+    MoveFocus(hwnd);
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && IsWindow(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, old, 0);
     return old;
