@@ -36,14 +36,15 @@ struct Rows {
     uint32_t* base;
     ptrdiff_t stride;
     int top;
-    uint32_t* Row(int y) const { return base + (y - top) * stride; }
+    int left = 0;  // the column that base holds
+    uint32_t* At(int y, int x) const { return base + (y - top) * stride + (x - left); }
 };
 
 Rows RowsOf(Surface& s) { return {s.Row(0), s.Stride(), 0}; }
 
 void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
     for (int y = r.top; y < r.bottom; ++y)
-        std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + r.left), static_cast<wchar_t>(pixel),
+        std::wmemset(reinterpret_cast<wchar_t*>(rows.At(y, r.left)), static_cast<wchar_t>(pixel),
                      static_cast<size_t>(r.Width()));
 }
 
@@ -54,7 +55,7 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
         FillRows(rows, r, d.pixel);
         return;
     }
-    DrawCompiledMask(rows.Row(r.top) + r.left, rows.stride, *d.runs, r, d.runX, d.runY);
+    DrawCompiledMask(rows.At(r.top, r.left), rows.stride, *d.runs, r, d.runX, d.runY);
 }
 
 // `r` of `to` as the target stands before its draws: the fill colour in the filled tiles,
@@ -66,7 +67,7 @@ void Fetch(const TileMap& filled, uint32_t fillColor, const Rows& memory, const 
             return;
         }
         for (int y = part.top; y < part.bottom; ++y)
-            std::copy(memory.Row(y) + part.left, memory.Row(y) + part.right, to.Row(y) + part.left);
+            std::copy(memory.At(y, part.left), memory.At(y, part.right), to.At(y, part.left));
     });
 }
 
@@ -74,7 +75,7 @@ void Fetch(const TileMap& filled, uint32_t fillColor, const Rows& memory, const 
 // as it stands after its draws.
 void CopyReadBack(const Rows& from, const ReadBack& readBack, const IRect& part) {
     for (int y = part.top; y < part.bottom; ++y)
-        std::copy(from.Row(y) + part.left, from.Row(y) + part.right,
+        std::copy(from.At(y, part.left), from.At(y, part.right),
                   readBack.to->Row(readBack.toY + (y - readBack.from.top)) + readBack.toX +
                       (part.left - readBack.from.left));
 }
@@ -229,6 +230,27 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     const int W = s.Width(), H = s.Height();
     if (W <= 0 || H <= 0) return;
     const int band = BandRows(W), bands = (H + band - 1) / band;
+    // Only the bands something is wanted from.
+    IRect reach = readBack ? readBack->from.Intersect(s.Bounds()) : IRect{};
+    for (const IRect& c : copies) reach = reach.Union(c.Intersect(s.Bounds()));
+    if (reach.Empty()) return;
+    if (!whole)
+        for (const IRect& c : copies) copiedNow_ += static_cast<size_t>(c.Intersect(s.Bounds()).Width()) *
+                                                    static_cast<size_t>(c.Intersect(s.Bounds()).Height()) * 4;
+    const bool stream = whole || copiedBefore_ >= kStreamBytes;
+    if (copies.size() == 1) {
+        const IRect c = copies.front().Intersect(s.Bounds());
+        if (!readBack || readBack->from.Intersect(c) == readBack->from) {
+            // A frame of few rows copies its changed rectangles one at a time: a small frame
+            // builds each where it goes, which spares the band's writes and the copy out of
+            // it, and the pixels stay in the cache for whoever presents them.
+            if (!whole && copiedBefore_ < kInPlaceBytes)
+                BuildInPlaceOf(to, c, toDx, toDy, readBack);
+            else
+                CopyOutOne(to, c, toDx, toDy, readBack, stream);
+            return;
+        }
+    }
     band_.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
     if (wanted_.Width() != W || wanted_.Height() != band)
         wanted_.Size(W, band);  // the tiles of one band that a copy or the read-back wants
@@ -240,24 +262,6 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         bucketBand_ = band;
     }
     copyBuckets.Build(copies.size(), [&](size_t i) { return copies[i].Intersect(s.Bounds()); }, band, bands);
-    // Only the bands something is wanted from.
-    IRect reach = readBack ? readBack->from.Intersect(s.Bounds()) : IRect{};
-    for (const IRect& c : copies) reach = reach.Union(c.Intersect(s.Bounds()));
-    if (reach.Empty()) return;
-    if (!whole)
-        for (const IRect& c : copies) copiedNow_ += static_cast<size_t>(c.Intersect(s.Bounds()).Width()) *
-                                                    static_cast<size_t>(c.Intersect(s.Bounds()).Height()) * 4;
-    if (!whole && copies.size() == 1 && copiedBefore_ < kInPlaceBytes) {
-        // A frame of few rows copies its changed rectangles one at a time: each is built where
-        // it goes, which spares the band's writes and the copy out of it, and the pixels stay
-        // in the cache for whoever presents them.
-        const IRect c = copies.front().Intersect(s.Bounds());
-        if (!readBack || readBack->from.Intersect(c) == readBack->from) {
-            BuildInPlaceOf(to, c, toDx, toDy, readBack);
-            return;
-        }
-    }
-    const bool stream = whole || copiedBefore_ >= kStreamBytes;
     const Rows surface = RowsOf(s);
     for (int b = reach.top / band; b <= (reach.bottom - 1) / band; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
@@ -289,11 +293,38 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
             const IRect part = copies[i].Intersect(rows);
             for (int y = part.top; y < part.bottom; ++y)
                 if (stream)
-                    StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.Row(y) + part.left, part.Width());
+                    StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), part.Width());
                 else
-                    std::copy(inBand.Row(y) + part.left, inBand.Row(y) + part.right, to.Row(y + toDy) + part.left + toDx);
+                    std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
         });
         if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(rows));
+    }
+    StreamFence();
+}
+
+void DeferredSurface::CopyOutOne(Surface& to, const IRect& c, int toDx, int toDy, const ReadBack* readBack,
+                                 bool stream) {
+    if (c.Empty()) return;
+    // The draws that meet `c`, in order: a frame's few dozen, tested once for all its bands.
+    meeting_.clear();
+    for (const DeferredDraw& d : draws_)
+        if (!d.rect.Intersect(c).Empty()) meeting_.push_back(&d);
+    // The band is as wide as `c`, so that a narrow rectangle takes few and tall bands.
+    const int w = c.Width();
+    const int band = std::max(1, static_cast<int>(kBandBytes / (static_cast<size_t>(w) * 4)));
+    band_.resize(static_cast<size_t>(w) * static_cast<size_t>(std::min(band, c.Height())));
+    const Rows surface = RowsOf(*target_);
+    for (int top = c.top; top < c.bottom; top += band) {
+        const IRect part{c.left, top, c.right, std::min(c.bottom, top + band)};
+        const Rows inBand{band_.data(), w, top, c.left};
+        Fetch(filled_, fillColor_, surface, inBand, part);
+        for (const DeferredDraw* d : meeting_) Draw(inBand, *d, part);
+        for (int y = part.top; y < part.bottom; ++y)
+            if (stream)
+                StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), w);
+            else
+                std::copy(inBand.At(y, part.left), inBand.At(y, part.left) + w, to.Row(y + toDy) + part.left + toDx);
+        if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(part));
     }
     StreamFence();
 }

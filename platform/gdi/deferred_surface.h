@@ -87,6 +87,8 @@ private:
     // The one rectangle `c` (inside the target) built straight in `to`: its fill or memory,
     // then the draws over it in order, as a plain program draws into its window.
     void BuildInPlaceOf(Surface& to, const IRect& c, int toDx, int toDy, const ReadBack* readBack) const;
+    // The one rectangle `c` built band by band in a band as wide as itself, and copied out.
+    void CopyOutOne(Surface& to, const IRect& c, int toDx, int toDy, const ReadBack* readBack, bool stream);
 
     Surface* target_ = nullptr;
     bool hasFill_ = false;
@@ -95,6 +97,7 @@ private:
     TileMap fresh_, wanted_;
     std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels
+    std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets
     // Whether the draws changed since they were last sorted into bands (a frame copies
     // many rectangles out of the same draws).
     bool drawsChanged_ = true;
