@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -27,82 +28,92 @@ LocalHeap::LocalHeap() {
     if (pages == MAP_FAILED) throw std::bad_alloc();
     arena_ = static_cast<uint8_t*>(pages);
     starts_ = arena_ + kArenaBytes;
-    free_[kFirstOffset] = kMaxBlockBytes;
+    blocks_ = reinterpret_cast<Block*>(starts_ + kGranules);
+    Mark(0, kFirstOffset / kAlignment, true);
 }
 
 LocalHeap::~LocalHeap() { munmap(arena_, kPagesBytes); }
 
-uint16_t LocalHeap::HandleFor(uint32_t offset, const Block& block) {
-    return static_cast<uint16_t>(block.moveable ? offset + 2 : offset);
+uint16_t LocalHeap::HandleFor(uint32_t offset, bool moveable) {
+    return static_cast<uint16_t>(moveable ? offset + 2 : offset);
 }
 
-std::map<uint32_t, LocalHeap::Block>::const_iterator LocalHeap::Find(uint16_t handle) const {
-    if (handle == 0) return blocks_.end();
-    bool moveable = handle % kAlignment == 2;
-    if (!moveable && handle % kAlignment != 0) return blocks_.end();
-    auto it = blocks_.find(moveable ? handle - 2u : handle);
-    if (it == blocks_.end() || it->second.moveable != moveable) return blocks_.end();
-    return it;
+void LocalHeap::Mark(uint32_t first, uint32_t count, bool taken) {
+    for (uint32_t g = first, end = first + count; g < end;) {
+        const uint32_t bit = g % 64, n = std::min<uint32_t>(64 - bit, end - g);
+        const uint64_t bits = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << bit;
+        if (taken)
+            taken_[g / 64] |= bits;
+        else
+            taken_[g / 64] &= ~bits;
+        g += n;
+    }
 }
 
-std::map<uint32_t, LocalHeap::Block>::iterator LocalHeap::Find(uint16_t handle) {
-    auto it = std::as_const(*this).Find(handle);
-    return it == blocks_.cend() ? blocks_.end() : blocks_.find(it->first);
+uint32_t LocalHeap::NextWith(uint32_t from, bool taken) const {
+    for (uint32_t w = from / 64; w < kGranules / 64; ++w) {
+        uint64_t bits = taken ? taken_[w] : ~taken_[w];
+        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+        if (bits) return w * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+    }
+    return kGranules;
+}
+
+const LocalHeap::Block* LocalHeap::Find(uint16_t handle) const {
+    if (handle == 0) return nullptr;
+    const bool moveable = handle % kAlignment == 2;
+    if (!moveable && handle % kAlignment != 0) return nullptr;
+    const uint32_t granule = (moveable ? handle - 2u : handle) / kAlignment;
+    return starts_[granule] == (moveable ? kMoveableBlock : kFixedBlock) ? &blocks_[granule] : nullptr;
+}
+
+LocalHeap::Block* LocalHeap::Find(uint16_t handle) {
+    return const_cast<Block*>(std::as_const(*this).Find(handle));
 }
 
 uint16_t LocalHeap::Allocate(uint32_t bytes, bool moveable, bool zeroFill) {
     if (bytes > kMaxBlockBytes) return 0;
     uint32_t size = std::max<uint32_t>((bytes + kAlignment - 1) & ~(kAlignment - 1), kAlignment);
-    auto range = std::find_if(free_.begin(), free_.end(), [&](const auto& r) { return r.second >= size; });
-    if (range == free_.end()) return 0;
-    uint32_t offset = range->first;
-    uint32_t rest = range->second - size;
-    free_.erase(range);
-    if (rest > 0) free_[offset + size] = rest;
-    Block& block = blocks_[offset] = Block{size, bytes, moveable};
-    starts_[offset / kAlignment] = moveable ? kMoveableBlock : kFixedBlock;
+    const uint32_t granules = size / kAlignment;
+    uint32_t first = NextWith(0, false);
+    for (;;) {
+        if (first + granules > kGranules) return 0;
+        const uint32_t end = NextWith(first, true);
+        if (end - first >= granules) break;
+        first = NextWith(end, false);
+    }
+    Mark(first, granules, true);
+    const uint32_t offset = first * kAlignment;
+    blocks_[first] = Block{static_cast<uint16_t>(size), static_cast<uint16_t>(bytes), 0};
+    starts_[first] = moveable ? kMoveableBlock : kFixedBlock;
+    ++live_;
     std::memset(arena_ + offset, zeroFill ? 0 : kUninitialisedByte, size);
-    return HandleFor(offset, block);
+    return HandleFor(offset, moveable);
 }
 
 bool LocalHeap::Free(uint16_t handle) {
-    auto it = Find(handle);
-    if (it == blocks_.end()) return false;
-    uint32_t start = it->first;
-    uint32_t length = it->second.size;
-    blocks_.erase(it);
-    starts_[start / kAlignment] = kNoBlock;
-    std::memset(arena_ + start, kUninitialisedByte, length);
-
-    // Merge with the free ranges on either side, so the list never holds two neighbours.
-    auto next = free_.lower_bound(start);
-    if (next != free_.end() && next->first == start + length) {
-        length += next->second;
-        next = free_.erase(next);
-    }
-    if (next != free_.begin()) {
-        auto prev = std::prev(next);
-        if (prev->first + prev->second == start) {
-            prev->second += length;
-            return true;
-        }
-    }
-    free_[start] = length;
+    Block* block = Find(handle);
+    if (!block) return false;
+    const auto first = static_cast<uint32_t>(block - blocks_);
+    Mark(first, block->size / kAlignment, false);
+    std::memset(arena_ + first * kAlignment, kUninitialisedByte, block->size);
+    starts_[first] = kNoBlock;
+    --live_;
     return true;
 }
 
 void* LocalHeap::Lock(uint16_t handle) {
-    auto it = Find(handle);
-    if (it == blocks_.end()) return nullptr;
-    ++it->second.locks;
-    return arena_ + it->first;
+    Block* block = Find(handle);
+    if (!block) return nullptr;
+    ++block->locks;
+    return arena_ + (block - blocks_) * kAlignment;
 }
 
 bool LocalHeap::Unlock(uint16_t handle) {
-    auto it = Find(handle);
-    if (it == blocks_.end()) return false;
-    if (it->second.locks > 0) --it->second.locks;
-    return it->second.locks > 0;
+    Block* block = Find(handle);
+    if (!block) return false;
+    if (block->locks > 0) --block->locks;
+    return block->locks > 0;
 }
 
 void* LocalHeap::Pointer(uint16_t handle) const {
@@ -115,33 +126,40 @@ uint16_t LocalHeap::HandleOf(const void* p) const {
     auto base = reinterpret_cast<uintptr_t>(arena_);
     if (!p || address < base || address - base >= kArenaBytes) return 0;
     auto offset = static_cast<uint32_t>(address - base);
-    auto it = blocks_.upper_bound(offset);
-    if (it == blocks_.begin()) return 0;
-    --it;
-    return offset - it->first < it->second.size ? HandleFor(it->first, it->second) : 0;
+    // The nearest block start at or before the offset: a pointer is usually its block's own.
+    uint32_t start = offset / kAlignment;
+    while (start > 0 && !starts_[start]) --start;
+    if (!starts_[start]) return 0;
+    return offset - start * kAlignment < blocks_[start].size
+               ? HandleFor(start * kAlignment, starts_[start] == kMoveableBlock)
+               : 0;
 }
 
 uint32_t LocalHeap::Size(uint16_t handle) const {
-    auto it = Find(handle);
-    return it == blocks_.end() ? 0 : it->second.requested;
+    const Block* block = Find(handle);
+    return block ? block->requested : 0;
 }
 
 uint32_t LocalHeap::FreeBytes() const {
     uint32_t n = 0;
-    for (const auto& [offset, length] : free_) n += length;
-    return n;
+    for (uint64_t bits : taken_) n += static_cast<uint32_t>(64 - std::popcount(bits));
+    return n * kAlignment;
 }
 
 uint32_t LocalHeap::LargestFreeRange() const {
     uint32_t n = 0;
-    for (const auto& [offset, length] : free_) n = std::max(n, length);
-    return n;
+    for (uint32_t first = NextWith(0, false); first < kGranules;) {
+        const uint32_t end = NextWith(first, true);
+        n = std::max(n, end - first);
+        first = NextWith(end, false);
+    }
+    return n * kAlignment;
 }
 
 void LocalHeap::Clear() {
-    blocks_.clear();
-    free_.clear();
-    free_[kFirstOffset] = kMaxBlockBytes;
+    std::fill(std::begin(taken_), std::end(taken_), 0);
+    Mark(0, kFirstOffset / kAlignment, true);
+    live_ = 0;
     // Back to fresh pages: every start is kNoBlock (0) again, and a block's bytes are set
     // when it is made.
     madvise(arena_, kPagesBytes, MADV_DONTNEED);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 namespace plat::kernel {
@@ -24,7 +23,7 @@ public:
     LocalHeap(const LocalHeap&) = delete;
     LocalHeap& operator=(const LocalHeap&) = delete;
 
-    // First fit over the free list; 0 when no free range is large enough.
+    // First fit: the free range lowest in the arena that is large enough; 0 when none is.
     uint16_t Allocate(uint32_t bytes, bool moveable, bool zeroFill);
     bool Free(uint16_t handle);
     void* Lock(uint16_t handle);
@@ -36,33 +35,43 @@ public:
     uint16_t HandleOf(const void* p) const;
     uint32_t Size(uint16_t handle) const;
 
-    size_t LiveCount() const { return blocks_.size(); }
+    size_t LiveCount() const { return live_; }
     uint32_t FreeBytes() const;
     uint32_t LargestFreeRange() const;
     void Clear();
 
 private:
-    struct Block {
-        uint32_t size;       // rounded up to the alignment
-        uint32_t requested;  // as asked
-        bool moveable;
-        uint32_t locks = 0;
-    };
-    // The block that `handle` names and its offset; end() for a stale or foreign handle.
-    std::map<uint32_t, Block>::iterator Find(uint16_t handle);
-    std::map<uint32_t, Block>::const_iterator Find(uint16_t handle) const;
-    static uint16_t HandleFor(uint32_t offset, const Block& block);
+    static constexpr uint32_t kGranules = kArenaBytes / kAlignment;
 
-    // The arena, then the table of block starts, in pages of their own fresh from the system:
-    // zero as they come, they take memory only where blocks are made (the saver's few
-    // hundred bytes, not 80 KB).
-    static constexpr size_t kPagesBytes = kArenaBytes + kArenaBytes / kAlignment;
+    struct Block {
+        uint16_t size;       // rounded up to the alignment
+        uint16_t requested;  // as asked
+        uint32_t locks;
+    };
+    // The block that `handle` names, null for a stale or foreign handle.
+    Block* Find(uint16_t handle);
+    const Block* Find(uint16_t handle) const;
+    static uint16_t HandleFor(uint32_t offset, bool moveable);
+    // Marks `count` granules from `first` as taken or free.
+    void Mark(uint32_t first, uint32_t count, bool taken);
+    // The first granule at or after `from` that is free (taken false) or taken; kGranules
+    // when there is none.
+    uint32_t NextWith(uint32_t from, bool taken) const;
+
+    // The arena, then the table of block starts and the blocks' records, in pages of their
+    // own fresh from the system: zero as they come, they take memory only where blocks are
+    // made (the saver's few hundred bytes, not 200 KB).
+    static constexpr size_t kPagesBytes = kArenaBytes + kGranules + kGranules * sizeof(Block);
     uint8_t* arena_ = nullptr;
-    std::map<uint32_t, Block> blocks_;    // by offset
-    std::map<uint32_t, uint32_t> free_;  // offset -> length, never two adjacent ranges
-    // What starts at each aligned offset (0 nothing, 1 a fixed block, 2 a moveable one), so
-    // that a near pointer resolves without a search: list code follows them in tight loops.
+    // What starts at each granule (0 nothing, 1 a fixed block, 2 a moveable one), so that a
+    // handle resolves without a search: list code follows them in tight loops.
     uint8_t* starts_ = nullptr;
+    Block* blocks_ = nullptr;  // by granule, where a block starts
+    // One bit per granule, set where a block (or the unused head) lies: a free range is a
+    // run of clear bits, so neighbours freed one after the other are one range at once, and
+    // the first fit is the first run long enough.
+    uint64_t taken_[kGranules / 64] = {};
+    size_t live_ = 0;
 };
 
 LocalHeap& Locals();

@@ -273,6 +273,57 @@ TEST(LocalHeap, FillingAndFreeingInAnyOrderLeavesOneRangeOfTheWholeArena) {
     EXPECT_EQ(heap.Allocate(LocalHeap::kMaxBlockBytes + 1, false, false), 0);
 }
 
+// Against a plain model of the arena, one flag per 4 bytes: every block lands at the lowest
+// offset with room for it, across blocks that span many words of the heap's own map.
+TEST(LocalHeap, EveryBlockTakesTheLowestRoomThatFits) {
+    LocalHeap heap;
+    constexpr uint32_t kUnits = LocalHeap::kArenaBytes / 4;
+    std::vector<bool> taken(kUnits, false);
+    std::fill(taken.begin(), taken.begin() + LocalHeap::kFirstOffset / 4, true);
+    auto lowestFit = [&](uint32_t units) -> uint32_t {
+        for (uint32_t p = 0, run = 0; p < kUnits; ++p) {
+            run = taken[p] ? 0 : run + 1;
+            if (run == units) return (p + 1 - units) * 4;
+        }
+        return 0;
+    };
+    std::vector<std::pair<uint16_t, uint32_t>> live;  // handle, offset
+    std::mt19937 random(11);
+    for (int step = 0; step < 4000; ++step) {
+        if (live.empty() || random() % 3 != 0) {
+            const uint32_t bytes = random() % 8 == 0 ? 1 + random() % 3000 : 1 + random() % 40;
+            const bool moveable = random() % 4 == 0;
+            const uint32_t units = (bytes + 3) / 4;
+            const uint32_t expected = lowestFit(units);
+            const uint16_t h = heap.Allocate(bytes, moveable, false);
+            ASSERT_EQ(h == 0, expected == 0) << "step " << step;
+            if (!h) continue;
+            const uint32_t offset = moveable ? h - 2u : h;
+            ASSERT_EQ(offset, expected) << "step " << step;
+            ASSERT_EQ(heap.Size(h), bytes);
+            std::fill(taken.begin() + offset / 4, taken.begin() + offset / 4 + units, true);
+            live.emplace_back(h, offset);
+        } else {
+            const size_t k = random() % live.size();
+            const auto [h, offset] = live[k];
+            const uint32_t units = (heap.Size(h) + 3) / 4;
+            ASSERT_TRUE(heap.Free(h));
+            ASSERT_FALSE(heap.Free(h));
+            std::fill(taken.begin() + offset / 4, taken.begin() + offset / 4 + units, false);
+            live.erase(live.begin() + static_cast<ptrdiff_t>(k));
+        }
+        ASSERT_EQ(heap.LiveCount(), live.size());
+    }
+    uint32_t free = 0, longest = 0;
+    for (uint32_t p = 0, run = 0; p < kUnits; ++p) {
+        run = taken[p] ? 0 : run + 1;
+        free += !taken[p];
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(heap.FreeBytes(), free * 4);
+    EXPECT_EQ(heap.LargestFreeRange(), longest * 4);
+}
+
 // ---- procedure instances ---------------------------------------------------------------
 
 int g_calls = 0;
