@@ -50,13 +50,13 @@ void LocalHeap::Mark(uint32_t first, uint32_t count, bool taken) {
     }
 }
 
-uint32_t LocalHeap::NextWith(uint32_t from, bool taken) const {
-    for (uint32_t w = from / 64; w < kGranules / 64; ++w) {
+uint32_t LocalHeap::NextWith(uint32_t from, bool taken, uint32_t limit) const {
+    for (uint32_t w = from / 64; w < (limit + 63) / 64; ++w) {
         uint64_t bits = taken ? taken_[w] : ~taken_[w];
         if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-        if (bits) return w * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+        if (bits) return std::min(limit, w * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
     }
-    return kGranules;
+    return limit;
 }
 
 const LocalHeap::Block* LocalHeap::Find(uint16_t handle) const {
@@ -78,7 +78,8 @@ uint16_t LocalHeap::Allocate(uint32_t bytes, bool moveable, bool zeroFill) {
     uint32_t first = NextWith(0, false);
     for (;;) {
         if (first + granules > kGranules) return 0;
-        const uint32_t end = NextWith(first, true);
+        // Only as far as the block needs: the free space after the last block is most of it.
+        const uint32_t end = NextWith(first, true, first + granules);
         if (end - first >= granules) break;
         first = NextWith(end, false);
     }

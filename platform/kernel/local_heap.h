@@ -54,9 +54,9 @@ private:
     static uint16_t HandleFor(uint32_t offset, bool moveable);
     // Marks `count` granules from `first` as taken or free.
     void Mark(uint32_t first, uint32_t count, bool taken);
-    // The first granule at or after `from` that is free (taken false) or taken; kGranules
-    // when there is none.
-    uint32_t NextWith(uint32_t from, bool taken) const;
+    // The first granule at or after `from` that is free (taken false) or taken, looking no
+    // further than `limit` (returned when there is none before it).
+    uint32_t NextWith(uint32_t from, bool taken, uint32_t limit = kGranules) const;
 
     // The arena, then the table of block starts and the blocks' records, in pages of their
     // own fresh from the system: zero as they come, they take memory only where blocks are
