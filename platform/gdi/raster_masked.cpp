@@ -246,9 +246,12 @@ void DrawMaskedRows(const MaskedRows& r) {
 #if defined(__x86_64__)
 namespace {
 
-// The same with 32-byte stores: half the instructions for the bytes of a frame.
+// The same with 32-byte stores: half the instructions for the bytes of a frame. Only whole
+// cache lines go past the cache: a line the stores fill in part would be written to memory
+// in pieces, each costing about as much as a whole line. The row's first and last lines,
+// when it covers them in part, are stored as usual.
 [[gnu::target("avx2")]] void StreamRowAvx2(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
-    int head = static_cast<int>(((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31) / 4);
+    int head = static_cast<int>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) / 4);
     if (head > n) head = n;
     for (int k = 0; k < head; ++k) d[k] = s[k];
     int k = head;
@@ -257,10 +260,6 @@ namespace {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k + 8));
         _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k), a);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k + 8), b);
-    }
-    if (k + 8 <= n) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + k), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k)));
-        k += 8;
     }
     for (; k < n; ++k) d[k] = s[k];
 }
