@@ -291,11 +291,13 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
         copyBuckets.ForBand(b, [&](uint32_t i) {
             const IRect part = copies[i].Intersect(rows);
+            if (stream) {
+                StreamRect(to.Row(part.top + toDy) + part.left + toDx, to.Stride(), inBand.At(part.top, part.left),
+                           inBand.stride, part.Width(), part.Height());
+                return;
+            }
             for (int y = part.top; y < part.bottom; ++y)
-                if (stream)
-                    StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), part.Width());
-                else
-                    std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
+                std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
         });
         if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(rows));
     }
@@ -319,10 +321,11 @@ void DeferredSurface::CopyOutOne(Surface& to, const IRect& c, int toDx, int toDy
         const Rows inBand{band_.data(), w, top, c.left};
         Fetch(filled_, fillColor_, surface, inBand, part);
         for (const DeferredDraw* d : meeting_) Draw(inBand, *d, part);
-        for (int y = part.top; y < part.bottom; ++y)
-            if (stream)
-                StreamRow(to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), w);
-            else
+        if (stream)
+            StreamRect(to.Row(part.top + toDy) + part.left + toDx, to.Stride(), inBand.At(part.top, part.left),
+                       inBand.stride, w, part.Height());
+        else
+            for (int y = part.top; y < part.bottom; ++y)
                 std::copy(inBand.At(y, part.left), inBand.At(y, part.left) + w, to.Row(y + toDy) + part.left + toDx);
         if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(part));
     }

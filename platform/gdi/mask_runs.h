@@ -60,6 +60,10 @@ bool UseMaskKernel(MaskKernel kernel);
 // first: for pixels written once and read back much later, or by another process.
 // StreamFence orders them before anything that follows.
 void StreamRow(uint32_t* d, const uint32_t* s, int n);
+// `rows` rows of `n` pixels streamed so, strides in pixels. Each destination row lies a page
+// or more from the one before, so its stores would wait for its pages' address translations:
+// they are looked up a few rows ahead, while the rows before them are stored.
+void StreamRect(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int n, int rows);
 void StreamFence();
 
 // The rectangle `maskRect` of a mask image with the same-sized rectangle of a colour image

@@ -296,6 +296,24 @@ void StreamRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
 #endif
 }
 
+void StreamRect(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int n, int rows) {
+    constexpr int kAhead = 4;
+    constexpr ptrdiff_t kPage = 4096;
+    if (n <= 0) return;
+    // One prefetch a page: the line it reads is all it costs.
+    auto lookUp = [&](int y) {
+        const char* p = reinterpret_cast<const char*>(d + y * dStride);
+        const char* const last = p + static_cast<ptrdiff_t>(n) * 4 - 1;
+        for (; p < last; p += kPage) __builtin_prefetch(p, 0, 0);
+        __builtin_prefetch(last, 0, 0);
+    };
+    for (int y = 0; y < std::min(kAhead, rows); ++y) lookUp(y);
+    for (int y = 0; y < rows; ++y) {
+        if (y + kAhead < rows) lookUp(y + kAhead);
+        StreamRow(d + y * dStride, s + y * sStride, n);
+    }
+}
+
 void StreamFence() {
 #if defined(__SSE2__)
     _mm_sfence();
