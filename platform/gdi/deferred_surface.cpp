@@ -43,6 +43,12 @@ struct Rows {
 Rows RowsOf(Surface& s) { return {s.Row(0), s.Stride(), 0}; }
 
 void FillRows(const Rows& rows, const IRect& r, uint32_t pixel) {
+    if (r.Empty()) return;
+    if (rows.stride == r.Width()) {  // rows that follow one another: one fill for them all
+        std::wmemset(reinterpret_cast<wchar_t*>(rows.At(r.top, r.left)), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()));
+        return;
+    }
     for (int y = r.top; y < r.bottom; ++y)
         std::wmemset(reinterpret_cast<wchar_t*>(rows.At(y, r.left)), static_cast<wchar_t>(pixel),
                      static_cast<size_t>(r.Width()));
@@ -61,6 +67,10 @@ void Draw(const Rows& rows, const DeferredDraw& d, const IRect& area) {
 // `r` of `to` as the target stands before its draws: the fill colour in the filled tiles,
 // what the target's memory holds in the others.
 void Fetch(const TileMap& filled, uint32_t fillColor, const Rows& memory, const Rows& to, const IRect& r) {
+    if (filled.All()) {  // the usual case: no tile rows to go through one by one
+        FillRows(to, r.Intersect({0, 0, filled.Width(), filled.Height()}), fillColor);
+        return;
+    }
     filled.ForEachRun(r, [&](const IRect& part, bool isFilled) {
         if (isFilled) {
             FillRows(to, part, fillColor);
