@@ -156,10 +156,7 @@ DeferredSurface& Deferred() {
 
 void DeferredSurface::Start(Surface& s) {
     target_ = &s;
-    if (filled_.Width() != s.Width() || filled_.Height() != s.Height()) {
-        filled_.Size(s.Width(), s.Height());
-        fresh_.Size(s.Width(), s.Height());
-    }
+    if (filled_.Width() != s.Width() || filled_.Height() != s.Height()) filled_.Size(s.Width(), s.Height());
     filled_.Clear();
 }
 
@@ -171,17 +168,15 @@ void DeferredSurface::Clear() {
     draws_.clear();
 }
 
-bool DeferredSurface::FillWhole(const std::vector<IRect>& rects, uint32_t pixel) {
-    fresh_.Clear();
-    for (const IRect& r : rects) fresh_.Mark(r);
+bool DeferredSurface::FillWhole(const TileMap& tiles, uint32_t pixel) {
     // The draws the fill covers are cancelled; one that it does not cover, or filled tiles
     // of another colour, must be done first.
     bool covered = !hasFill_ || fillColor_ == pixel;
-    for (size_t i = 0; covered && i < draws_.size(); ++i) covered = fresh_.Covers(draws_[i].rect);
+    for (size_t i = 0; covered && i < draws_.size(); ++i) covered = tiles.Covers(draws_[i].rect);
     if (!covered) return false;
     draws_.clear();
     drawsChanged_ = true;
-    for (const IRect& r : rects) filled_.Mark(r);
+    filled_.Mark(tiles);
     hasFill_ = true;
     fillColor_ = pixel;
     return true;

@@ -59,10 +59,10 @@ public:
         draws_.push_back(std::move(draw));
         drawsChanged_ = true;
     }
-    // A whole fill of the target with `pixel`, `rects` being the tiles that need it. False
-    // when it cannot be deferred as it stands (a draw it does not cover, or filled tiles of
-    // another colour): the caller settles and asks again.
-    bool FillWhole(const std::vector<IRect>& rects, uint32_t pixel);
+    // A whole fill of the target with `pixel`, `tiles` (a map of the target) being the tiles
+    // that need it. False when it cannot be deferred as it stands (a draw it does not cover,
+    // or filled tiles of another colour): the caller settles and asks again.
+    bool FillWhole(const TileMap& tiles, uint32_t pixel);
     // A fill of `r` (inside the target) with `pixel`: the draws it covers are cancelled,
     // those it covers in part keep only their parts outside it, and it is deferred as a
     // draw of its own unless the whole fill already left `r` that colour.
@@ -94,7 +94,7 @@ private:
     bool hasFill_ = false;
     uint32_t fillColor_ = 0;
     TileMap filled_;  // the tiles of the whole fill, when there is one
-    TileMap fresh_, wanted_;
+    TileMap wanted_;
     std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels
     std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets

@@ -30,6 +30,11 @@ std::vector<IRect>& FillRects() {
     return rects;
 }
 
+TileMap& FillTiles() {
+    static TileMap tiles;
+    return tiles;
+}
+
 }  // namespace
 
 void PixelGate::Settle(const Surface* surface, bool write) {
@@ -121,12 +126,11 @@ void PixelGate::FillWhole(const Canvas& c, uint32_t pixel) {
         return;
     }
     recogniser::SettleFor(&s, true);  // copies pending from it read it as it was before
-    std::vector<IRect>& rects = FillRects();
-    rects.clear();
-    history::PlanFillAll(s, pixel, rects);
-    if (!DeferFor(s).FillWhole(rects, pixel)) {
+    TileMap& tiles = FillTiles();
+    history::PlanFillAll(s, pixel, tiles);
+    if (!DeferFor(s).FillWhole(tiles, pixel)) {
         SettleDeferredSurface();
-        DeferFor(s).FillWhole(rects, pixel);
+        DeferFor(s).FillWhole(tiles, pixel);
     }
 }
 

@@ -74,16 +74,18 @@ void ChangedAll(const Surface* surface) {
     }
 }
 
-void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled) {
+void PlanFillAll(Surface& surface, uint32_t pixel, TileMap& filled) {
     CopiesSpoilt(&surface);
     Record& r = FindOrAdd(surface);
-    const size_t first = filled.size();
     if (r.uniform && r.color == pixel && !r.sinceFill.All()) {
-        r.sinceFill.Rects(filled);
-        if (r.copiedTo)
-            for (size_t i = first; i < filled.size(); ++i) r.sinceCopy.Mark(filled[i]);
+        // The changed tiles are handed over whole, and the map starts empty again.
+        filled.Swap(r.sinceFill);
+        if (r.sinceFill.Width() != r.width || r.sinceFill.Height() != r.height)
+            r.sinceFill.Size(r.width, r.height);
+        if (r.copiedTo) r.sinceCopy.Mark(filled);
     } else {
-        filled.push_back(surface.Bounds());
+        filled.Size(surface.Width(), surface.Height());
+        filled.MarkAll();
         r.uniform = true;
         r.color = pixel;
         if (r.copiedTo) r.sinceCopy.MarkAll();

@@ -15,7 +15,7 @@
 
 namespace plat::gdi::history {
 
-// The tiles changes are kept in: every rectangle PlanFillAll and PlanCopyAll give is made of them.
+// The tiles changes are kept in: every rectangle PlanCopyAll gives is made of them.
 constexpr int kTileW = TileMap::kTileW, kTileH = TileMap::kTileH;
 
 // `r` of the surface (clipped to it) is about to change, by any drawing.
@@ -23,9 +23,10 @@ void Changed(const Surface* surface, const IRect& r);
 // The surface is about to change where nobody said.
 void ChangedAll(const Surface* surface);
 
-// The whole surface is to be filled with `pixel`: `filled` receives the rectangles that
-// need it, which the caller fills before anything else reads or writes the surface.
-void PlanFillAll(Surface& surface, uint32_t pixel, std::vector<IRect>& filled);
+// The whole surface is to be filled with `pixel`: `filled` becomes the map of the tiles that
+// need it (what it held is lost), which the caller fills before anything else reads or
+// writes the surface. Tiles, not rectangles: the fill is deferred as tiles.
+void PlanFillAll(Surface& surface, uint32_t pixel, TileMap& filled);
 // All of `src` is to be copied to `dst` at (0, 0) (`dst` at least as large): `copied`
 // receives the rectangles that need it, which the caller copies before anything else reads
 // or writes either surface.

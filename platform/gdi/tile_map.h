@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/geometry.h"
@@ -46,6 +48,35 @@ public:
     }
     // Every tile, without marking them one by one.
     void MarkAll() { all_ = true; }
+    // Every tile that `other`, a map of a surface of the same size, marks.
+    void Mark(const TileMap& other) {
+        if (all_ || !other.Any()) return;
+        if (other.all_) {
+            all_ = true;
+            return;
+        }
+        // Eight tiles at a time: a map of a screen holds thousands.
+        const size_t n = bits_.size();
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, &bits_[i], 8);
+            std::memcpy(&b, &other.bits_[i], 8);
+            a |= b;
+            std::memcpy(&bits_[i], &a, 8);
+        }
+        for (; i < n; ++i) bits_[i] |= other.bits_[i];
+        any_ = true;
+    }
+    void Swap(TileMap& other) noexcept {
+        std::swap(w_, other.w_);
+        std::swap(h_, other.h_);
+        std::swap(cols_, other.cols_);
+        std::swap(rows_, other.rows_);
+        bits_.swap(other.bits_);
+        std::swap(any_, other.any_);
+        std::swap(all_, other.all_);
+    }
     bool All() const { return all_; }
     bool Any() const { return any_ || all_; }
     void Clear() {
@@ -61,8 +92,7 @@ public:
         if (!any_) return false;
         const int c0 = r.left / kTileW, c1 = (r.right + kTileW - 1) / kTileW;
         for (int row = r.top / kTileH; row < (r.bottom + kTileH - 1) / kTileH; ++row)
-            for (int c = c0; c < c1; ++c)
-                if (!bits_[Index(c, row)]) return false;
+            if (RunEnd(&bits_[Index(0, row)], c0, c1, 1) != c1) return false;
         return true;
     }
 
