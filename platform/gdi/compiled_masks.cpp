@@ -80,6 +80,10 @@ std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibI
         const uint32_t* maskRow = mask->Row(maskRect.top + y, maskLine.data()) + maskRect.left;
         const uint32_t* colorRow = color->Row(colorY + y, colorLine.data()) + colorX;
         const int n = WidenRuns(maskRow, row.data(), CompileMaskRow(maskRow, colorRow, w, row.data()), w);
+        // The opaque runs first: the vector kernel does them in a loop of their own, with no
+        // branch on each run's kind. The runs do not meet, so their order changes nothing.
+        const auto mixed = std::stable_partition(row.begin(), row.begin() + n, [](const MaskRun& r) { return r.opaque; });
+        e->rowMixed.push_back(static_cast<uint32_t>(e->runs.size() + static_cast<size_t>(mixed - row.begin())));
         for (int i = 0; i < n; ++i) {
             MaskRun& run = row[static_cast<size_t>(i)];
             run.pixels = static_cast<uint32_t>(e->pixels.size());

@@ -37,14 +37,16 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
                    int hi);
 
 // Rows [0, rows) of a masked draw of a compiled mask: row i of the destination at d plus i
-// times dStride (in pixels), its runs from rowStart[i] to rowStart[i + 1] of `runs`, their
-// pixels in `pixels`, limited to run columns [lo, hi) as in DrawMaskedRow. The runs lie in
-// columns [0, width), each at least kMinRun long when width is.
+// times dStride (in pixels), its runs from rowStart[i] to rowStart[i + 1] of `runs`, the
+// opaque ones first and the others from rowMixed[i], their pixels in `pixels`, limited to
+// run columns [lo, hi) as in DrawMaskedRow. The runs lie in columns [0, width), apart from
+// one another, each at least kMinRun long when width is.
 struct MaskedRows {
     uint32_t* d;
     ptrdiff_t dStride;
     const MaskRun* runs;
     const uint32_t* rowStart;
+    const uint32_t* rowMixed;
     const uint32_t* pixels;
     int rows, lo, hi, width;
 };
@@ -73,6 +75,7 @@ struct CompiledMask {
     IRect maskRect;
     int colorX = 0, colorY = 0;
     std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
+    std::vector<uint32_t> rowMixed;  // height offsets: the first run of each row that is not opaque
     std::vector<MaskRun> runs;
     // The pixels the runs draw, packed: a draw reads these few instead of the images' rows.
     std::vector<uint32_t> pixels;
@@ -84,8 +87,9 @@ struct CompiledMask {
 // coordinates.
 inline void DrawCompiledMask(uint32_t* d, ptrdiff_t stride, const CompiledMask& m, const IRect& area, int runX,
                              int runY) {
-    DrawMaskedRows({d, stride, m.runs.data(), m.rowStart.data() + (area.top - runY), m.pixels.data(), area.Height(),
-                    area.left - runX, area.right - runX, m.maskRect.Width()});
+    DrawMaskedRows({d, stride, m.runs.data(), m.rowStart.data() + (area.top - runY),
+                    m.rowMixed.data() + (area.top - runY), m.pixels.data(), area.Height(), area.left - runX,
+                    area.right - runX, m.maskRect.Width()});
 }
 
 // The compiled form of a pair, from a small cache of the pairs used last (a frame draws a

@@ -137,32 +137,35 @@ template <typename Source>
     DrawMaskedRowAvx2(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
-// A run of kMinRun or more pixels with no clipping: whole eight-pixel steps, the last one
-// ending at the run's end and overlapping the one before. A pixel done twice ends as once
-// ((((d & m) | c) & m) | c is (d & m) | c), and the last step reads its pixels before the
-// loop stores over them, so that no load waits for a store it overlaps in part.
-[[gnu::target("avx2"), gnu::always_inline]] inline void DrawLongRunAvx2(uint32_t* dd, const uint32_t* cc, int n,
-                                                                        bool opaque) {
-    if (opaque) {
-        for (int k = 0; k + 8 < n; k += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8)));
-        return;
-    }
-    const uint32_t* const mm = cc + n;
-    const __m256i last =
-        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + n - 8)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm + n - 8))),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8)));
-    for (int k = 0; k + 8 < n; k += 8) {
-        const __m256i v =
-            _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd + k)),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm + k))),
+// A run of kMinRun or more pixels with no clipping, of one kind: its first and last eight
+// pixels (overlapping when it is shorter than 16), and those between them eight at a time,
+// without a loop for the many runs of 16 pixels or fewer. Every step's pixels are read
+// before the first and last steps are stored, so that no load waits for a store it
+// overlaps in part, and a pixel done twice gets the same value both times.
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawOpaqueRunAvx2(uint32_t* dd, const uint32_t* cc, int n) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc));
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8));
+    for (int k = 8; k < n - 8; k += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k), v);
-    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8), last);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i MaskedStepAvx2(const uint32_t* dd, const uint32_t* mm,
+                                                                          const uint32_t* cc) {
+    return _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dd)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mm))),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMixedRunAvx2(uint32_t* dd, const uint32_t* cc, int n) {
+    const uint32_t* const mm = cc + n;
+    const __m256i first = MaskedStepAvx2(dd, mm, cc);
+    const __m256i last = MaskedStepAvx2(dd + n - 8, mm + n - 8, cc + n - 8);
+    for (int k = 8; k < n - 8; k += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k), MaskedStepAvx2(dd + k, mm + k, cc + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd), first);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8), last);
 }
 
@@ -177,11 +180,15 @@ template <typename Source>
     const ptrdiff_t stride = r.dStride;
     const int rows = r.rows, lo = r.lo, hi = r.hi;
     if (r.width >= kMinRun && lo <= 0 && hi >= r.width) {
+        const uint32_t* const rowMixed = r.rowMixed;
         uint32_t* row = r.d - lo;
         for (int i = 0; i < rows; ++i, row += stride) {
+            const MaskRun* const mixed = runs + rowMixed[i];
             const MaskRun* const end = runs + rowStart[i + 1];
-            for (const MaskRun* run = runs + rowStart[i]; run != end; ++run)
-                DrawLongRunAvx2(row + run->start, pixels + run->pixels, run->length, run->opaque);
+            for (const MaskRun* run = runs + rowStart[i]; run != mixed; ++run)
+                DrawOpaqueRunAvx2(row + run->start, pixels + run->pixels, run->length);
+            for (const MaskRun* run = mixed; run != end; ++run)
+                DrawMixedRunAvx2(row + run->start, pixels + run->pixels, run->length);
         }
         return;
     }
@@ -193,7 +200,10 @@ template <typename Source>
         const MaskRun* const end = runs + rowStart[i + 1];
         for (const MaskRun* run = runs + rowStart[i]; run != end; ++run)
             if (run->start >= inLo && run->start + run->length <= hi)
-                DrawLongRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length, run->opaque);
+                if (run->opaque)
+                    DrawOpaqueRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length);
+                else
+                    DrawMixedRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length);
             else
                 DrawMaskedRowAvx2(d, src, run, 1, lo, hi);
     }

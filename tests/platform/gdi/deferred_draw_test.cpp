@@ -415,16 +415,18 @@ std::shared_ptr<const plat::gdi::DibImage> TrueColorDib(const plat::Surface& pix
 
 // Every row kernel draws a compiled mask as (d & m) | c pixel by pixel does: masks of
 // several widths (narrower than a step, no multiple of one, a sprite's), each drawn whole
-// and clipped at either side, over a destination of varied pixels.
+// and clipped at either side and to some of its rows, over a destination of varied pixels.
 TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
     const uint32_t kKeep = 0x00FFFFFF;
-    struct Case {
-        int width, lo, hi;
-    };
-    const Case cases[] = {{5, 0, 5},    {5, 1, 4},    {13, 0, 13},   {13, 3, 13},  {13, 0, 9},
-                          {40, 0, 40},  {40, 7, 33},  {280, 0, 280}, {280, 1, 279}, {280, 100, 101}};
-    const plat::gdi::MaskKernel kernels[] = {plat::gdi::MaskKernel::kPlain, plat::gdi::MaskKernel::kAvx2};
     constexpr int kRows = 6;
+    struct Case {
+        int width, lo, hi, top = 0, bottom = kRows;  // some of the rows too, as a band draws them
+    };
+    const Case cases[] = {{5, 0, 5},        {5, 1, 4},          {13, 0, 13},         {13, 3, 13},
+                          {13, 0, 9},       {40, 0, 40},        {40, 7, 33},         {280, 0, 280},
+                          {280, 1, 279},    {280, 100, 101},    {280, 0, 280, 2, 5}, {40, 0, 40, 5, 6},
+                          {13, 3, 13, 1, 4}};
+    const plat::gdi::MaskKernel kernels[] = {plat::gdi::MaskKernel::kPlain, plat::gdi::MaskKernel::kAvx2};
     for (const Case& c : cases) {
         plat::Surface maskPixels(c.width, kRows), colorPixels(c.width, kRows);
         // Opaque, mixed and transparent stretches of every length, and lone pixels; no pixel
@@ -433,7 +435,10 @@ TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < c.width; ++x) {
                 seed = seed * 1103515245u + 12345u;
-                const int kind = ((x / (1 + (seed >> 28) % 4)) + y) % 3;
+                // Odd rows change kind every few pixels; even rows hold stretches of up to 23,
+                // runs of either kind longer than two vector steps among them.
+                const int span = y % 2 ? 1 + static_cast<int>((seed >> 28) % 4) : 9 + 7 * (y % 3);
+                const int kind = ((x / span) + y) % 3;
                 maskPixels.Row(y)[x] = kind == 0 ? 0u : kind == 1 ? kKeep : (seed >> 8) & 0x00F0F0F0u;
                 colorPixels.Row(y)[x] = kind == 1 ? (x % 11 == 0 ? 0x00000042u : 0u) : (seed >> 4) & 0x000F0F0Fu;
             }
@@ -447,19 +452,20 @@ TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < c.width; ++x) {
                 const size_t i = static_cast<size_t>(y) * c.width + x;
-                expected[i] = x >= c.lo && x < c.hi
+                expected[i] = x >= c.lo && x < c.hi && y >= c.top && y < c.bottom
                                   ? (start[i] & mask->Row(y, maskLine.data())[x]) | color->Row(y, colorLine.data())[x]
                                   : start[i];
             }
         for (const plat::gdi::MaskKernel kernel : kernels) {
             if (!plat::gdi::UseMaskKernel(kernel)) continue;  // this processor cannot run it
             std::vector<uint32_t> d = start;
-            plat::gdi::DrawMaskedRows({d.data() + c.lo, c.width, compiled->runs.data(), compiled->rowStart.data(),
-                                       compiled->pixels.data(), kRows, c.lo, c.hi, c.width});
+            plat::gdi::DrawCompiledMask(d.data() + static_cast<ptrdiff_t>(c.top) * c.width + c.lo, c.width, *compiled,
+                                        {c.lo, c.top, c.hi, c.bottom}, 0, 0);
             size_t first = 0;
             while (first < d.size() && d[first] == expected[first]) ++first;
             EXPECT_EQ(first, d.size()) << "kernel " << static_cast<int>(kernel) << ", width " << c.width << " ["
-                                       << c.lo << ", " << c.hi << "): pixel " << first << " differs";
+                                       << c.lo << ", " << c.hi << ") rows [" << c.top << ", " << c.bottom
+                                       << "): pixel " << first << " differs";
         }
         plat::gdi::UseMaskKernel(plat::gdi::MaskKernel::kBest);
     }
