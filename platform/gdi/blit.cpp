@@ -77,7 +77,7 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
         // A whole memory bitmap copied again: only what changed since the last time.
         std::vector<IRect> copied;
         PixelGate::CopyWhole(d, s, copied);
-        for (const IRect& c : copied) d.Damage(c);
+        d.DamageAll(copied);
         return TRUE;
     }
     if (code == kSrcCopy && s.Memory() && !d.Memory() && PixelGate::CopyOut(d, r, s, r.left - dx, r.top - dy)) {

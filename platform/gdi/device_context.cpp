@@ -128,6 +128,19 @@ void Canvas::Damage(const IRect& surfaceRect) const {
     if (!r.Empty()) Hooks().damaged(dc->hwnd(), r);
 }
 
+void Canvas::DamageAll(const std::vector<IRect>& rects) const {
+    if (dc->kind() != DeviceContext::Kind::Window || !Hooks().damaged) return;
+    if (!Hooks().damagedMany) {
+        for (const IRect& r : rects) Damage(r);
+        return;
+    }
+    static std::vector<IRect> clipped;
+    clipped.clear();
+    for (const IRect& r : rects)
+        if (const IRect c = r.Intersect(clip); !c.Empty()) clipped.push_back(c);
+    if (!clipped.empty()) Hooks().damagedMany(dc->hwnd(), clipped.data(), static_cast<int>(clipped.size()));
+}
+
 std::optional<uint32_t> BrushPixel(HBRUSH brush) {
     const BrushObject* b = ObjectAs<BrushObject>(brush);
     if (!b || b->hollow) return std::nullopt;

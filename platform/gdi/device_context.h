@@ -93,6 +93,8 @@ public:
     IRect ToSurface(const IRect& device) const { return device.Offset(originX, originY); }
     // Reports changed pixels to the window layer (window DCs only).
     void Damage(const IRect& surfaceRect) const;
+    // Damage of each of `rects`, which do not overlap.
+    void DamageAll(const std::vector<IRect>& rects) const;
 
     // `surfaceRect` is about to be written.
     Surface& Write(const IRect& surfaceRect) const { return PixelGate::Write(*this, surfaceRect); }

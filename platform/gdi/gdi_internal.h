@@ -25,6 +25,9 @@ struct WindowHooks {
     bool (*resolve)(HWND hwnd, bool clientArea, WindowTarget& out) = nullptr;
     // Pixels of the window's surface changed (surface coordinates).
     void (*damaged)(HWND hwnd, const IRect& surfaceRect) = nullptr;
+    // The same for `count` rectangles that do not overlap (a whole copy's hundred or so, told
+    // at once); without it each goes to `damaged`.
+    void (*damagedMany)(HWND hwnd, const IRect* surfaceRects, int count) = nullptr;
 };
 // Returns the hooks it replaces, so that a test can put them back.
 WindowHooks SetWindowHooks(const WindowHooks& hooks);

@@ -42,6 +42,12 @@ void Damaged(HWND hwnd, const IRect& surfaceRect) {
     Damage(surfaceRect.Offset(top->rect.left, top->rect.top));
 }
 
+void DamagedMany(HWND hwnd, const IRect* surfaceRects, int count) {
+    Window* top = Get(TopLevelOf(hwnd));
+    if (!top || !(top->style & WS_VISIBLE)) return;
+    DamageMany(surfaceRects, count, top->rect.left, top->rect.top);
+}
+
 // The window that draws straight into the screen follows it to the display's next buffer.
 void FollowScreen(const uint32_t* from, uint32_t* to, int stride) {
     Window* w = Get(State().direct);
@@ -50,7 +56,7 @@ void FollowScreen(const uint32_t* from, uint32_t* to, int stride) {
 
 struct HookInstaller {
     HookInstaller() {
-        gdi::SetWindowHooks({&Resolve, &Damaged});
+        gdi::SetWindowHooks({&Resolve, &Damaged, &DamagedMany});
         SetScreenMovedHandler(&FollowScreen);
     }
 };
@@ -144,6 +150,30 @@ void Damage(const IRect& screenRect) {
     for (const IRect& e : d)
         if (e.left <= r.left && e.top <= r.top && e.right >= r.right && e.bottom >= r.bottom) return;
     d.push_back(r);
+    if (d.size() > kMaxDamageRects) {
+        IRect u;
+        for (const IRect& e : d) u = u.Union(e);
+        d.assign(1, u);
+    }
+}
+
+void DamageMany(const IRect* rects, int count, int dx, int dy) {
+    Backend* b = ActiveBackend();
+    if (!b) return;
+    const IRect screen{0, 0, b->ScreenWidth(), b->ScreenHeight()};
+    auto& d = State().damage;
+    // Each is looked for only in what was damaged before: they do not overlap one another.
+    const size_t before = d.size();
+    for (int i = 0; i < count; ++i) {
+        const IRect r = rects[i].Offset(dx, dy).Intersect(screen);
+        if (r.Empty()) continue;
+        bool inside = false;
+        for (size_t k = 0; k < before && !inside; ++k) {
+            const IRect& e = d[k];
+            inside = e.left <= r.left && e.top <= r.top && e.right >= r.right && e.bottom >= r.bottom;
+        }
+        if (!inside) d.push_back(r);
+    }
     if (d.size() > kMaxDamageRects) {
         IRect u;
         for (const IRect& e : d) u = u.Union(e);

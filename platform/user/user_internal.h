@@ -143,6 +143,8 @@ IRect ScreenRectOf(const Window& w);  // whole window, screen coordinates
 bool IsVisibleOnScreen(const Window& w);
 
 void Damage(const IRect& screenRect);
+// Damage of `count` rectangles that do not overlap, each moved by (dx, dy) to the screen.
+void DamageMany(const IRect* rects, int count, int dx, int dy);
 // The display's own windows of top-level windows: made when one shows, moved with it, raised
 // in z-order, and closed when it hides or goes.
 void ShowNative(Window& w, bool takesFocus = true);
