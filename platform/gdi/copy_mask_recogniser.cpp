@@ -71,8 +71,11 @@ void CopyRect(Surface& dst, const IRect& r, const Surface& src, int sx, int sy) 
 
 // `r` of `dst` gets what `src` holds at (sx, sy) after its first `draws` deferred draws.
 void ReadSource(Surface& dst, const IRect& r, const Surface& src, int sx, int sy, size_t draws) {
-    CopyRect(dst, r, src, sx, sy);
-    if (Deferred().Target() == &src) Deferred().OverlayOnto(dst, r, sx, sy, draws);
+    const bool deferred = Deferred().Target() == &src;
+    // Under a whole fill the fill replaces every pixel a copy of the memory would bring, and
+    // a back buffer refilled every frame has its memory written never: it is not read.
+    if (!deferred || !Deferred().FillCovers({sx, sy, sx + r.Width(), sy + r.Height()})) CopyRect(dst, r, src, sx, sy);
+    if (deferred) Deferred().OverlayOnto(dst, r, sx, sy, draws);
 }
 
 // One DIB step over `area` (inside its rectangle) of `dst`, whose pixels stand at `dx`, `dy`

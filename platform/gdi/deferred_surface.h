@@ -49,6 +49,8 @@ public:
     Surface* Target() const { return target_; }
     size_t DrawCount() const { return draws_.size(); }
     bool HasFill() const { return hasFill_; }
+    // Whether the deferred whole fill leaves no pixel of `r` as the target's memory holds it.
+    bool FillCovers(const IRect& r) const { return hasFill_ && filled_.Covers(r); }
 
     // Defers work for `s` from now on; nothing may be deferred for another surface.
     void Start(Surface& s);
