@@ -27,8 +27,11 @@ constexpr size_t kStreamBytes = 1024 * 1024;
 // in memory instead of in a band that stays in the cache.
 constexpr size_t kInPlaceBytes = 3 * 1024 * 1024;
 
+// The whole tile rows nearest to kBandBytes: rounded down, a 4K row of 15 KB made bands of
+// 8 rows where 16 fit the cache as well, and each band costs its bookkeeping.
 int BandRows(int width) {
-    return std::max(kTileH, static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4)) / kTileH * kTileH);
+    const int rows = static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4));
+    return std::max(kTileH, (rows + kTileH / 2) / kTileH * kTileH);
 }
 
 // Where the rows of a draw's pixels are: pixel (x, y) at base + (y - top) * stride + x.
