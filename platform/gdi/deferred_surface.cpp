@@ -22,10 +22,10 @@ constexpr size_t kBandBytes = 192 * 1024;
 constexpr size_t kStreamBytes = 1024 * 1024;
 
 // A frame that copies out less than this in part builds each rectangle in the destination
-// itself. Measured: frames of up to 2 MB (25 rows at 1080p and 4K) took a quarter to a third
-// less time so; frames of 3.7 MB and more took longer, their sprites drawn over one another
-// in memory instead of in a band that stays in the cache.
-constexpr size_t kInPlaceBytes = 3 * 1024 * 1024;
+// itself, which spares the band and the copy out of it while the destination is still in the
+// cache from the frame before. Frames of more, 25 rows and up, no longer find it there once
+// the saver has slept between frames: their pixels are written in the band and streamed out.
+constexpr size_t kInPlaceBytes = 1024 * 1024;
 
 // The whole tile rows nearest to kBandBytes: rounded down, a 4K row of 15 KB made bands of
 // 8 rows where 16 fit the cache as well, and each band costs its bookkeeping.
