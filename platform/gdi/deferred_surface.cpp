@@ -243,8 +243,10 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     for (const IRect& c : copies) reach = reach.Union(c.Intersect(s.Bounds()));
     if (reach.Empty()) return;
     if (!whole)
-        for (const IRect& c : copies) copiedNow_ += static_cast<size_t>(c.Intersect(s.Bounds()).Width()) *
-                                                    static_cast<size_t>(c.Intersect(s.Bounds()).Height()) * 4;
+        for (const IRect& c : copies) {
+            const IRect in = c.Intersect(s.Bounds());
+            copiedNow_ += static_cast<size_t>(in.Width()) * static_cast<size_t>(in.Height()) * 4;
+        }
     const bool stream = whole || copiedBefore_ >= kStreamBytes;
     if (copies.size() == 1) {
         const IRect c = copies.front().Intersect(s.Bounds());

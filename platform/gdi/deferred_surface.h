@@ -76,8 +76,8 @@ public:
     // and `readBack` (if any) taken from the bands on the way; everything deferred stays
     // deferred. A whole copy is written past the cache; copies of part are too once a frame
     // copies out more than a cache would hold (the fills between frames count the frames).
-    // A copy of one rectangle (with the read-back inside it) in a frame that copies out a few
-    // megabytes at most is built in `to` itself.
+    // A copy of one rectangle (with the read-back inside it) in a frame that copies out less
+    // than a megabyte is built in `to` itself.
     void CopyOut(Surface& to, const std::vector<IRect>& copies, int toDx, int toDy, const ReadBack* readBack,
                  bool whole);
     // `r` of `to` holds a copy of the target's memory at (sx, sy): the deferred fills and

@@ -141,21 +141,7 @@ void CheckDirect() {
     InvalidateTree(*w, {0, 0, w->rect.Width(), w->rect.Height()}, true);
 }
 
-void Damage(const IRect& screenRect) {
-    Backend* b = ActiveBackend();
-    if (!b) return;
-    IRect r = screenRect.Intersect({0, 0, b->ScreenWidth(), b->ScreenHeight()});
-    if (r.Empty()) return;
-    auto& d = State().damage;
-    for (const IRect& e : d)
-        if (e.left <= r.left && e.top <= r.top && e.right >= r.right && e.bottom >= r.bottom) return;
-    d.push_back(r);
-    if (d.size() > kMaxDamageRects) {
-        IRect u;
-        for (const IRect& e : d) u = u.Union(e);
-        d.assign(1, u);
-    }
-}
+void Damage(const IRect& screenRect) { DamageMany(&screenRect, 1, 0, 0); }
 
 void DamageMany(const IRect* rects, int count, int dx, int dy) {
     Backend* b = ActiveBackend();
