@@ -36,6 +36,39 @@ int WidenRuns(const uint32_t* m, MaskRun* runs, int count, int width) {
     return n;
 }
 
+// The runs widened, cut into pieces of kMaxRun pixels or fewer (and kMinRun or more), as
+// even as they come: the kernel then draws every run as its first and last eight pixels,
+// with no loop whose length it would have to guess. A piece of a mixed run whose pixels are
+// all opaque is opaque. Returns how many runs `out` (room for `width`) holds.
+int CutRuns(const uint32_t* m, const MaskRun* runs, int count, int width, MaskRun* out) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const MaskRun& run = runs[i];
+        if (width < kMinRun || run.length <= kMaxRun) {
+            out[n++] = run;
+            continue;
+        }
+        const int pieces = (run.length + kMaxRun - 1) / kMaxRun;
+        for (int p = 0; p < pieces; ++p) {
+            const int start = run.start + run.length * p / pieces, end = run.start + run.length * (p + 1) / pieces;
+            bool opaque = true;
+            for (int x = start; x < end && opaque; ++x) opaque = m[x] == 0;
+            out[n++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), opaque, 0};
+        }
+    }
+    return n;
+}
+
+// For `count` runs of one kind in order of their columns, at every kBlock-th column c of a
+// row `width` wide (and its end): how many of them end at c or before it.
+void AddRunsEnded(const MaskRun* runs, int count, int width, std::vector<uint16_t>& out) {
+    int ended = 0;
+    for (int k = 0; k < RunsEndedPerKind(width); ++k) {
+        while (ended < count && runs[ended].start + runs[ended].length <= k * kBlock) ++ended;
+        out.push_back(static_cast<uint16_t>(ended));
+    }
+}
+
 struct Cache {
     std::vector<std::shared_ptr<CompiledMask>> entries;
     uint64_t clock = 0;
@@ -72,18 +105,25 @@ std::shared_ptr<const CompiledMask> CompileMask(const std::shared_ptr<const DibI
     e->colorY = colorY;
     e->lastUse = c.clock;
     const int w = maskRect.Width(), h = maskRect.Height();
-    std::vector<MaskRun> row(static_cast<size_t>(w));
+    std::vector<MaskRun> found(static_cast<size_t>(w)), row(found.size());
     // Each row is read once here: the images' rows are expanded one at a time, not made whole.
     std::vector<uint32_t> maskLine(static_cast<size_t>(mask->Width())), colorLine(static_cast<size_t>(color->Width()));
     e->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
         const uint32_t* maskRow = mask->Row(maskRect.top + y, maskLine.data()) + maskRect.left;
         const uint32_t* colorRow = color->Row(colorY + y, colorLine.data()) + colorX;
-        const int n = WidenRuns(maskRow, row.data(), CompileMaskRow(maskRow, colorRow, w, row.data()), w);
+        const int n = CutRuns(maskRow, found.data(),
+                              WidenRuns(maskRow, found.data(), CompileMaskRow(maskRow, colorRow, w, found.data()), w),
+                              w, row.data());
         // The opaque runs first: the vector kernel does them in a loop of their own, with no
         // branch on each run's kind. The runs do not meet, so their order changes nothing.
         const auto mixed = std::stable_partition(row.begin(), row.begin() + n, [](const MaskRun& r) { return r.opaque; });
         e->rowMixed.push_back(static_cast<uint32_t>(e->runs.size() + static_cast<size_t>(mixed - row.begin())));
+        if (w >= kMinRun) {
+            AddRunsEnded(row.data(), static_cast<int>(mixed - row.begin()), w, e->runsEnded);
+            AddRunsEnded(row.data() + (mixed - row.begin()), static_cast<int>(row.begin() + n - mixed), w,
+                         e->runsEnded);
+        }
         for (int i = 0; i < n; ++i) {
             MaskRun& run = row[static_cast<size_t>(i)];
             run.pixels = static_cast<uint32_t>(e->pixels.size());

@@ -28,8 +28,15 @@ struct MaskRun {
 // the destination as it is and belong to no run. Returns how many runs it wrote, at most
 // `width`.
 int CompileMaskRow(const uint32_t* m, const uint32_t* c, int width, MaskRun* out);
-// The runs of a compiled mask are at least this long where its rows are that wide.
+// The runs of a compiled mask are at least kMinRun long where its rows are that wide, and
+// then at most kMaxRun.
 constexpr int kMinRun = 8;
+constexpr int kMaxRun = 2 * kMinRun;
+// A run of kMinRun or more ends in a block of this many columns at most once in a row.
+constexpr int kBlock = kMinRun;
+// How many of a row's per-kind counts of runs ended a compiled mask keeps: one at each
+// kBlock-th column up to the row's end, and one there.
+constexpr int RunsEndedPerKind(int width) { return width / kBlock + 1; }
 
 // One row of `(d & m) | c` over the runs, limited to run columns [lo, hi). `d`, `m` and `c`
 // point at column `lo`.
@@ -40,7 +47,9 @@ void DrawMaskedRow(uint32_t* d, const uint32_t* m, const uint32_t* c, const Mask
 // times dStride (in pixels), its runs from rowStart[i] to rowStart[i + 1] of `runs`, the
 // opaque ones first and the others from rowMixed[i], their pixels in `pixels`, limited to
 // run columns [lo, hi) as in DrawMaskedRow. The runs lie in columns [0, width), apart from
-// one another, each at least kMinRun long when width is.
+// one another and each kind in order of its columns, each kMinRun to kMaxRun long when width
+// is kMinRun or more; then `runsEnded` holds the counts of runs ended of row 0 (see
+// CompiledMask), those of the next rows after them.
 struct MaskedRows {
     uint32_t* d;
     ptrdiff_t dStride;
@@ -49,6 +58,7 @@ struct MaskedRows {
     const uint32_t* rowMixed;
     const uint32_t* pixels;
     int rows, lo, hi, width;
+    const uint16_t* runsEnded;
 };
 void DrawMaskedRows(const MaskedRows& rows);
 
@@ -77,6 +87,10 @@ struct CompiledMask {
     std::vector<uint32_t> rowStart;  // height + 1 offsets into runs
     std::vector<uint32_t> rowMixed;  // height offsets: the first run of each row that is not opaque
     std::vector<MaskRun> runs;
+    // For each row, its opaque runs and then its mixed runs: RunsEndedPerKind(width) counts,
+    // the runs of the kind that end at or before column kBlock * k for the k-th, so that a
+    // draw cut to some columns finds the runs inside them without passing the others.
+    std::vector<uint16_t> runsEnded;
     // The pixels the runs draw, packed: a draw reads these few instead of the images' rows.
     std::vector<uint32_t> pixels;
     uint64_t lastUse = 0;
@@ -87,9 +101,10 @@ struct CompiledMask {
 // coordinates.
 inline void DrawCompiledMask(uint32_t* d, ptrdiff_t stride, const CompiledMask& m, const IRect& area, int runX,
                              int runY) {
-    DrawMaskedRows({d, stride, m.runs.data(), m.rowStart.data() + (area.top - runY),
-                    m.rowMixed.data() + (area.top - runY), m.pixels.data(), area.Height(), area.left - runX,
-                    area.right - runX, m.maskRect.Width()});
+    const int top = area.top - runY, width = m.maskRect.Width();
+    DrawMaskedRows({d, stride, m.runs.data(), m.rowStart.data() + top, m.rowMixed.data() + top, m.pixels.data(),
+                    area.Height(), area.left - runX, area.right - runX, width,
+                    m.runsEnded.empty() ? nullptr : m.runsEnded.data() + top * 2 * RunsEndedPerKind(width)});
 }
 
 // The compiled form of a pair, from a small cache of the pairs used last (a frame draws a

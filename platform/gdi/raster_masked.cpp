@@ -137,17 +137,13 @@ template <typename Source>
     DrawMaskedRowAvx2(d, ImagePixels{m, c}, runs, count, lo, hi);
 }
 
-// A run of kMinRun or more pixels with no clipping, of one kind: its first and last eight
-// pixels (overlapping when it is shorter than 16), and those between them eight at a time,
-// without a loop for the many runs of 16 pixels or fewer. Every step's pixels are read
-// before the first and last steps are stored, so that no load waits for a store it
-// overlaps in part, and a pixel done twice gets the same value both times.
+// A run of kMinRun to kMaxRun pixels, or the part of one inside a draw's columns: its first
+// and last eight pixels, the same ones or overlapping when it is shorter than 16. Both steps
+// are read before either is stored, so that no load waits for a store it overlaps in part,
+// and a pixel done twice gets the same value both times.
 [[gnu::target("avx2"), gnu::always_inline]] inline void DrawOpaqueRunAvx2(uint32_t* dd, const uint32_t* cc, int n) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc));
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + n - 8));
-    for (int k = 8; k < n - 8; k += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc + k)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd), first);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8), last);
 }
@@ -159,14 +155,64 @@ template <typename Source>
                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cc)));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMixedRunAvx2(uint32_t* dd, const uint32_t* cc, int n) {
-    const uint32_t* const mm = cc + n;
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawMixedRunAvx2(uint32_t* dd, const uint32_t* cc,
+                                                                         const uint32_t* mm, int n) {
     const __m256i first = MaskedStepAvx2(dd, mm, cc);
     const __m256i last = MaskedStepAvx2(dd + n - 8, mm + n - 8, cc + n - 8);
-    for (int k = 8; k < n - 8; k += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + k), MaskedStepAvx2(dd + k, mm + k, cc + k));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd), first);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dd + n - 8), last);
+}
+
+// Columns [s, e) of a run (inside it and the draw's columns [lo, hi)), row `d` at lo.
+template <bool kOpaque>
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawRunPartAvx2(uint32_t* d, const uint32_t* pixels,
+                                                                        const MaskRun& run, int s, int e, int lo) {
+    uint32_t* const dd = d + (s - lo);
+    const uint32_t* const cc = pixels + run.pixels + (s - run.start);
+    const uint32_t* const mm = cc + run.length;
+    const int n = e - s;
+    if (n >= 8) {
+        if (kOpaque)
+            DrawOpaqueRunAvx2(dd, cc, n);
+        else
+            DrawMixedRunAvx2(dd, cc, mm, n);
+        return;
+    }
+    const __m256i part = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(cc), part);
+    if (!kOpaque)
+        v = _mm256_or_si256(_mm256_and_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(dd), part),
+                                             _mm256_maskload_epi32(reinterpret_cast<const int*>(mm), part)),
+                            v);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dd), part, v);
+}
+
+// The runs of one kind of a row, in order of their columns, limited to columns [lo, hi):
+// those wholly inside are drawn whole, the one that crosses lo and the one that crosses hi in
+// part. `ended` counts the runs that end by each kBlock-th column: the first run to end after
+// lo is the one it gives at lo's block or the next (a run ends in a block at most once), and
+// the same for hi, so no run outside is passed over one by one.
+template <bool kOpaque>
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawClippedRunsAvx2(uint32_t* d, const uint32_t* pixels,
+                                                                            const MaskRun* runs, const MaskRun* end,
+                                                                            const uint16_t* ended, int lo, int hi) {
+    const MaskRun* run = runs + ended[lo / kBlock];
+    if (run != end && run->start + run->length <= lo) ++run;
+    const MaskRun* after = runs + ended[hi / kBlock];  // the first to end after hi
+    if (after != end && after->start + after->length <= hi) ++after;
+    if (run != after && run->start < lo) {
+        DrawRunPartAvx2<kOpaque>(d, pixels, *run, lo, run->start + run->length, lo);
+        ++run;
+    }
+    for (; run != after; ++run) {
+        if (kOpaque)
+            DrawOpaqueRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length);
+        else
+            DrawMixedRunAvx2(d + (run->start - lo), pixels + run->pixels, pixels + run->pixels + run->length,
+                             run->length);
+    }
+    if (after != end && after->start < hi)
+        DrawRunPartAvx2<kOpaque>(d, pixels, *after, std::max<int>(after->start, lo), hi, lo);
 }
 
 // A sprite row has about five runs: the rows are looped here, so that each costs no call.
@@ -176,11 +222,18 @@ template <typename Source>
 [[gnu::target("avx2")]] void DrawMaskedRowsAvx2(const MaskedRows& r) {
     const MaskRun* const runs = r.runs;
     const uint32_t* const rowStart = r.rowStart;
+    const uint32_t* const rowMixed = r.rowMixed;
     const uint32_t* const pixels = r.pixels;
     const ptrdiff_t stride = r.dStride;
     const int rows = r.rows, lo = r.lo, hi = r.hi;
-    if (r.width >= kMinRun && lo <= 0 && hi >= r.width) {
-        const uint32_t* const rowMixed = r.rowMixed;
+    if (r.width < kMinRun) {  // runs of any length, from a mask too narrow to widen them
+        const PackedPixels src{pixels};
+        uint32_t* d = r.d;
+        for (int i = 0; i < rows; ++i, d += stride)
+            DrawMaskedRowAvx2(d, src, runs + rowStart[i], static_cast<int>(rowStart[i + 1] - rowStart[i]), lo, hi);
+        return;
+    }
+    if (lo <= 0 && hi >= r.width) {
         uint32_t* row = r.d - lo;
         for (int i = 0; i < rows; ++i, row += stride) {
             const MaskRun* const mixed = runs + rowMixed[i];
@@ -188,24 +241,20 @@ template <typename Source>
             for (const MaskRun* run = runs + rowStart[i]; run != mixed; ++run)
                 DrawOpaqueRunAvx2(row + run->start, pixels + run->pixels, run->length);
             for (const MaskRun* run = mixed; run != end; ++run)
-                DrawMixedRunAvx2(row + run->start, pixels + run->pixels, run->length);
+                DrawMixedRunAvx2(row + run->start, pixels + run->pixels, pixels + run->pixels + run->length,
+                                 run->length);
         }
         return;
     }
-    // Clipped: the runs wholly inside as above, the others in part.
-    const int inLo = r.width >= kMinRun ? lo : hi;
-    const PackedPixels src{pixels};
-    uint32_t* d = r.d;
-    for (int i = 0; i < rows; ++i, d += stride) {
-        const MaskRun* const end = runs + rowStart[i + 1];
-        for (const MaskRun* run = runs + rowStart[i]; run != end; ++run)
-            if (run->start >= inLo && run->start + run->length <= hi)
-                if (run->opaque)
-                    DrawOpaqueRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length);
-                else
-                    DrawMixedRunAvx2(d + (run->start - lo), pixels + run->pixels, run->length);
-            else
-                DrawMaskedRowAvx2(d, src, run, 1, lo, hi);
+    // Cut to some columns: each row's runs inside them found from its counts of runs ended.
+    const int perKind = RunsEndedPerKind(r.width);
+    const int cutLo = std::max(lo, 0), cutHi = std::min(hi, r.width);
+    uint32_t* d = r.d + (cutLo - lo);
+    const uint16_t* ended = r.runsEnded;
+    for (int i = 0; i < rows; ++i, d += stride, ended += 2 * perKind) {
+        DrawClippedRunsAvx2<true>(d, pixels, runs + rowStart[i], runs + rowMixed[i], ended, cutLo, cutHi);
+        DrawClippedRunsAvx2<false>(d, pixels, runs + rowMixed[i], runs + rowStart[i + 1], ended + perKind, cutLo,
+                                   cutHi);
     }
 }
 #endif

@@ -415,7 +415,9 @@ std::shared_ptr<const plat::gdi::DibImage> TrueColorDib(const plat::Surface& pix
 
 // Every row kernel draws a compiled mask as (d & m) | c pixel by pixel does: masks of
 // several widths (narrower than a step, no multiple of one, a sprite's), each drawn whole
-// and clipped at either side and to some of its rows, over a destination of varied pixels.
+// and clipped at either side (at many columns, so that the edges fall before, inside and
+// after runs of either kind, cutting fewer or more than eight of their pixels), to a few
+// columns, and to some of its rows, over a destination of varied pixels.
 TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
     const uint32_t kKeep = 0x00FFFFFF;
     constexpr int kRows = 6;
@@ -425,7 +427,9 @@ TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
     const Case cases[] = {{5, 0, 5},        {5, 1, 4},          {13, 0, 13},         {13, 3, 13},
                           {13, 0, 9},       {40, 0, 40},        {40, 7, 33},         {280, 0, 280},
                           {280, 1, 279},    {280, 100, 101},    {280, 0, 280, 2, 5}, {40, 0, 40, 5, 6},
-                          {13, 3, 13, 1, 4}};
+                          {13, 3, 13, 1, 4},  {40, 12, 20},       {40, 3, 9},          {280, 37, 280},
+                          {280, 0, 203},      {280, 141, 280, 1, 4}, {280, 0, 66, 3, 6}, {40, 21, 40},
+                          {40, 0, 19},        {40, 5, 40},        {40, 0, 30}};
     const plat::gdi::MaskKernel kernels[] = {plat::gdi::MaskKernel::kPlain, plat::gdi::MaskKernel::kAvx2};
     for (const Case& c : cases) {
         plat::Surface maskPixels(c.width, kRows), colorPixels(c.width, kRows);
