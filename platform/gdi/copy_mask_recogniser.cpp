@@ -44,13 +44,20 @@ struct ScratchCopy {
     int count = 0;
     // The steps compiled, when they are the masked draw.
     std::shared_ptr<const CompiledMask> runs;
+    // A pending write-back that a later copy overwrote in part owes only its pixels inside
+    // `keep`.
+    bool cut = false;
+    IRect keep;
 };
 
-constexpr size_t kMaxWriteBacks = 8;
+// Rows cut off by an edge leave pieces pending until a whole row's copy cancels them: a frame
+// along an edge of a small screen leaves dozens.
+constexpr size_t kMaxWriteBacks = 32;
 
 struct State {
     ScratchCopy sequence;
     std::vector<ScratchCopy> writeBacks;
+    std::vector<ScratchCopy> kept;  // the write-backs a copy leaves pending, rebuilt in place
 };
 
 State& S() {
@@ -103,6 +110,16 @@ void DrawRuns(Surface& dst, const IRect& area, const CompiledMask& runs, const I
     DrawCompiledMask(dst.Row(area.top) + area.left, dst.Stride(), runs, area, steps.left, steps.top);
 }
 
+// `r` as far as a write-back still owes it.
+IRect Kept(const ScratchCopy& w, const IRect& r) { return w.cut ? r.Intersect(w.keep) : r; }
+
+// The scratch pixels a pending write-back owes: its copy and its steps.
+IRect Owed(const ScratchCopy& w) {
+    IRect all = w.rect;
+    for (int i = 0; i < w.count; ++i) all = all.Union(w.steps[i].rect);
+    return Kept(w, all);
+}
+
 // The part of a write-back that acts on the scratch surface's own pixels: its steps
 // outside the copied rectangle. The copy itself is the rest.
 void SettleOwnPixels(const ScratchCopy& w) {
@@ -110,18 +127,26 @@ void SettleOwnPixels(const ScratchCopy& w) {
     IRect parts[4];
     if (w.runs) {
         const int n = RectsOutside(w.steps[0].rect, w.rect, parts);
-        for (int k = 0; k < n; ++k) DrawRuns(*w.scratch, parts[k], *w.runs, w.steps[0].rect);
+        for (int k = 0; k < n; ++k) {
+            const IRect part = Kept(w, parts[k]);
+            if (!part.Empty()) DrawRuns(*w.scratch, part, *w.runs, w.steps[0].rect);
+        }
         return;
     }
     for (int i = 0; i < w.count; ++i) {
         const int n = RectsOutside(w.steps[i].rect, w.rect, parts);
-        for (int k = 0; k < n; ++k) ApplyStep(*w.scratch, parts[k], w.steps[i], 0, 0);
+        for (int k = 0; k < n; ++k) {
+            const IRect part = Kept(w, parts[k]);
+            if (!part.Empty()) ApplyStep(*w.scratch, part, w.steps[i], 0, 0);
+        }
     }
 }
 
 void SettleWriteBack(const ScratchCopy& w) {
     SettleOwnPixels(w);
-    ReadSource(*w.scratch, w.rect, *w.source, w.sx, w.sy, w.draws);
+    const IRect r = Kept(w, w.rect);
+    if (!r.Empty())
+        ReadSource(*w.scratch, r, *w.source, w.sx + (r.left - w.rect.left), w.sy + (r.top - w.rect.top), w.draws);
 }
 
 // The first `n` write-backs are settled, oldest first, and forgotten.
@@ -241,7 +266,8 @@ void BeforeDeferredSettles(const Surface& target) {
 
 bool TakeReadBack(const Surface& src, const IRect* within, ReadBackRequest& out) {
     State& s = S();
-    if (s.writeBacks.empty() || s.writeBacks.back().source != &src || s.writeBacks.back().draws != DrawsOf(&src))
+    if (s.writeBacks.empty() || s.writeBacks.back().source != &src || s.writeBacks.back().draws != DrawsOf(&src) ||
+        s.writeBacks.back().cut)
         return false;
     if (within) {
         const ScratchCopy& w = s.writeBacks.back();
@@ -273,14 +299,26 @@ bool Copy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
     else
         SettleSequence();
     SettleFor(&src, false);  // the draws deferred on the source stay deferred: the copy is too
-    // A write-back to `dst` that the copy covers is cancelled; the others stay, to be
+    // A write-back to `dst` that the copy covers is cancelled, and one it covers in part
+    // owes only what lies outside it (a row cut off by the edge of the source, copied after
+    // a whole one, would otherwise have the whole one settled); the others stay, to be
     // settled before it.
-    std::erase_if(s.writeBacks, [&](const ScratchCopy& w) {
-        if (w.scratch != &dst || r.Intersect(w.rect) != w.rect) return false;
-        for (int i = 0; i < w.count; ++i)
-            if (r.Intersect(w.steps[i].rect) != w.steps[i].rect) return false;
-        return true;
-    });
+    s.kept.clear();
+    for (ScratchCopy& w : s.writeBacks) {
+        const IRect owed = w.scratch == &dst ? Owed(w) : IRect{};
+        if (owed.Intersect(r).Empty()) {
+            s.kept.push_back(std::move(w));
+            continue;
+        }
+        IRect parts[4];
+        const int n = RectsOutside(owed, r, parts);
+        for (int k = 0; k < n; ++k) {
+            s.kept.push_back(k + 1 < n ? w : std::move(w));
+            s.kept.back().cut = true;
+            s.kept.back().keep = parts[k];
+        }
+    }
+    s.writeBacks.swap(s.kept);
     // The copy will be made over what `dst` holds now, so what is deferred for it is done first.
     if (Deferred().Target() == &dst) PixelGate::SettleDeferredSurface();
     seq = {};

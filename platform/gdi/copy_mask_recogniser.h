@@ -5,7 +5,8 @@
 // copy back arrives (or anything else uses the scratch surface or writes the source); after
 // it the scratch surface still owes a pending write-back, the composed row and the steps'
 // pixels outside the copied rectangle, which is settled when anything uses the scratch
-// surface or the source changes, and cancelled when a later copy covers it.
+// surface or the source changes, and cancelled when a later copy covers it (a copy over
+// part of it leaves it owing the rest).
 #pragma once
 
 #include <cstdint>

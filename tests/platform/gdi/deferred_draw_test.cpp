@@ -246,9 +246,22 @@ const Scenario kScenarios[] = {
     {"rows off the edge one after another, more write-backs than are kept, then the scratch read",
      [](DeferredDraw& t, const Surfaces& s) {
          t.WholeFill(s.back, RGB(0, 0, 128));
-         for (int k = 1; k <= 11; ++k) t.Row(s, -k, (k * 7) % 26);
+         for (int k = 1; k <= 40; ++k) t.Row(s, -1 - k % 11, (k * 7) % 26 - k % 3);
          t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
          t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+     }},
+    {"rows cut off at either side in turn, each copy over part of the last write-back, the scratch read",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         for (int k = 0; k < 40; ++k) {
+             const int x = k % 2 ? -1 - k % 9 : 40 - kW + 1 + k % 7, y = (k * 5) % 32 - 3;
+             t.Row(s, x, y);
+             if (k == 17) t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         }
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);
+         t.Frame(s, RGB(0, 0, 128), {{-3, 4}, {31, 5}, {-2, -2}});
+         t.Copy(s.other, 0, 14, s.scratch, 0, 0, 16, 16);
      }},
     {"rows wholly off the back buffer one after another, then rows on it, the scratch read",
      [](DeferredDraw& t, const Surfaces& s) {
