@@ -25,6 +25,7 @@ PACKAGES=(
     imagemagick                                 # screenshots and pixel checks
     clang "$clang_rt"                           # the fuzz preset: clang, libFuzzer, ASan
     libx11-dev libxss-dev libxext-dev           # the saver's hold on an X desk; the tests' X client
+    libxcb-shm0-dev                             # the saver's present through shared memory
     libxtst-dev                                 # the tests' X client types in a layout of its choice
     icewm                                       # a second window manager for the desk tests
     openbox x11-xkb-utils x11-xserver-utils     # a window manager, keyboard layouts, xrandr

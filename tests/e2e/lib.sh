@@ -33,7 +33,8 @@ e2e_fail() {
 }
 
 # e2e_start_xvfb WxH [SCREENS]: starts Xvfb on a display it finds free itself and exports
-# DISPLAY; with SCREENS, that many X screens of WxH (default 1).
+# DISPLAY; with SCREENS, that many X screens of WxH (default 1). E2E_XVFB_ARGS, split at
+# blanks, goes on the server's command line last ("-extension MIT-SHM", "-listen tcp").
 e2e_start_xvfb() { _e2e_start_x xvfb "${1:-640x480}" "${2:-1}"; }
 
 # e2e_start_xorg_dummy WxH: starts Xorg with the dummy video driver instead (RandR outputs
@@ -96,7 +97,9 @@ _e2e_start_x() {
         steps=300
     else
         for ((s = 1; s < screens; s++)); do more+=(-screen "$s" "${size}x24"); done
-        Xvfb -displayfd 3 -screen 0 "${size}x24" "${more[@]}" -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+        # shellcheck disable=SC2086  # the words of the extra arguments
+        Xvfb -displayfd 3 -screen 0 "${size}x24" "${more[@]}" -noreset -nolisten tcp ${E2E_XVFB_ARGS:-} \
+            3>"$dir/display" >/dev/null 2>&1 &
     fi
     local pid=$! i=0 n=
     while [ $i -lt $steps ]; do

@@ -3,7 +3,10 @@
 # of the tool's headless render with the same settings and clock: with a few rows (only the
 # changed rectangles are put on screen) and with 100 (the whole picture every tick), after a
 # wrong password's prompt and notice have come and gone, after a client unmapped, shrank and
-# moved the saver window, and enlarged at scale 2 on a dense screen.
+# moved the saver window, and enlarged at scale 2 on a dense screen. The saver shows its
+# frames from memory it shares with the X server; where the server cannot share it (no
+# MIT-SHM, or a server reached over TCP, which refuses to attach another machine's memory),
+# it shows them through SDL's own way, and the frames are the same.
 set -u
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/wm.sh"
@@ -22,9 +25,11 @@ run() {
     e2e_start_openbox
     e2e_fresh_windir
     frames_profile Secret "$2"
-    local w=${1%x*} h=${1#*x} s=${3:-1}
+    local w=${1%x*} h=${1#*x} s=${3:-1} wrap=()
     SIZE=$((w / s))x$((h / s))
-    MARIVELLE_SCALE=$s frames_start
+    # OVER_TCP: the saver alone reaches the server through its TCP port.
+    [ -z "${OVER_TCP:-}" ] || wrap=(env "DISPLAY=127.0.0.1$DISPLAY")
+    MARIVELLE_SCALE=$s frames_start "${wrap[@]}"
     saver=$E2E_PID
     e2e_wait_grabbed
 }
@@ -81,7 +86,24 @@ scaled() (
     unlock "scale 2"
 )
 
+# unshared WHAT: a few rows and the prompt on a server that shares no memory with the saver.
+unshared() (
+    run 800x600 25
+    frames_check "25 rows, $1" shot "$SIZE" 25
+    xdotool key shift
+    e2e_wait_captions 500 || e2e_fail "no prompt ($1)"
+    xdotool type --delay 30 wrong
+    xdotool key Return
+    sleep 0.5
+    xdotool key Return
+    e2e_wait_no_captions || e2e_fail "the notice's OK did not end both dialogs ($1)"
+    frames_check "25 rows after the prompt and the notice, $1" shot "$SIZE" 25
+    unlock "$1"
+)
+
 few_rows || exit 1
 many_rows || exit 1
 scaled || exit 1
+E2E_XVFB_ARGS="-extension MIT-SHM" unshared "no MIT-SHM" || exit 1
+E2E_XVFB_ARGS="-listen tcp" OVER_TCP=1 unshared "over TCP" || exit 1
 echo "PASS"

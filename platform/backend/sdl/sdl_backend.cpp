@@ -21,6 +21,8 @@
 #include "platform/backend/sdl/window_surface.h"
 #include "platform/backend/sdl/x11_desk.h"
 #include "platform/backend/sdl/x11_saver_desk.h"
+#include "platform/backend/sdl/x11_shm_screen.h"
+#include "platform/core/lent_pixels.h"
 #include "platform/win16.h"
 
 namespace plat {
@@ -399,6 +401,7 @@ void SdlBackend::EnsureWindow() {
 }
 
 SdlBackend::~SdlBackend() {
+    shm_.reset();
     desk_.reset();
     for (auto& [id, n] : natives_) SDL_DestroyWindow(n.window);
     if (bridge_) SDL_FreeSurface(bridge_);
@@ -409,33 +412,63 @@ SdlBackend::~SdlBackend() {
 const char* SdlBackend::DriverName() const { return SDL_GetCurrentVideoDriver(); }
 
 bool SdlBackend::AttachSurface() {
+    // Shared at the window's size already: another client's resize, put back at once, left
+    // the pixels as they are.
+    if (shm_ && !shmRefused_ && shm_->Width() == physicalWidth_ && shm_->Height() == physicalHeight_) return true;
     // A surface taken again at the same size (the saver window put back after another client
     // resized it) starts blank, and a window that draws straight into the screen would never
     // know to paint again: the picture is carried over. SDL frees the old buffer only when it
     // makes the new one.
     Surface kept;
-    if (windowSurface_ && screen_.Width() > 0 && screen_.Height() > 0) {
+    const uint32_t* was = screen_.Pixels();
+    if ((windowSurface_ || shm_) && screen_.Width() > 0 && screen_.Height() > 0) {
         kept.Resize(screen_.Width(), screen_.Height());
         kept.CopyFrom(screen_, screen_.Bounds(), 0, 0);
     }
+    shm_.reset();
     if (bridge_) {
         SDL_FreeSurface(bridge_);
         bridge_ = nullptr;
     }
-    windowSurface_ = SDL_GetWindowSurface(window_);
-    if (!windowSurface_) return false;
-    bool ok = true;
-    if (scale_ > 1 && IsXrgbSurface(windowSurface_)) {
-        // Scaled: the platform's screen is its own, copied up at every present.
-        direct_ = false;
-        screen_.Resize(windowSurface_->w / scale_, windowSurface_->h / scale_);
-        screen_.Fill(screen_.Bounds(), 0);
-    } else {
-        ok = ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
+    bool ok = AttachShm();
+    if (!ok) {
+        windowSurface_ = SDL_GetWindowSurface(window_);
+        if (!windowSurface_) return false;
+        ok = true;
+        if (scale_ > 1 && IsXrgbSurface(windowSurface_)) {
+            // Scaled: the platform's screen is its own, copied up at every present.
+            direct_ = false;
+            screen_.Resize(windowSurface_->w / scale_, windowSurface_->h / scale_);
+            screen_.Fill(screen_.Bounds(), 0);
+        } else {
+            ok = ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
+        }
     }
-    if (ok && kept.Width() == screen_.Width() && kept.Height() == screen_.Height())
+    if (ok && kept.Width() == screen_.Width() && kept.Height() == screen_.Height()) {
         screen_.CopyFrom(kept, kept.Bounds(), 0, 0);
+        // The window that draws straight into the screen follows it, picture and all.
+        if (was && was != screen_.Pixels()) ScreenMoved(was, screen_.Pixels(), screen_.Stride());
+    }
     return ok;
+}
+
+bool SdlBackend::AttachShm() {
+    if (!desk_ || shmRefused_) return false;
+    shm_ = x11::ShmScreen::Open(window_, physicalWidth_, physicalHeight_);
+    if (!shm_) {
+        shmRefused_ = true;
+        return false;
+    }
+    windowSurface_ = nullptr;
+    direct_ = scale_ == 1;
+    if (direct_) {
+        screen_ = std::move(*Surface::Wrap(shm_->Pixels(), shm_->Width(), shm_->Height(), shm_->Stride()));
+    } else {
+        // Scaled: the platform's screen is its own, copied up at every present.
+        screen_.Resize(shm_->Width() / scale_, shm_->Height() / scale_);
+        screen_.Fill(screen_.Bounds(), 0);
+    }
+    return true;
 }
 
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
@@ -443,6 +476,42 @@ uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
 void SdlBackend::Present(const IRect* rects, int count) {
     EnsureWindow();
     if (!window_) return;
+    if (!(shm_ ? PresentShm(rects, count) : PresentSdl(rects, count))) return;
+    framePresented_ = true;
+    if (desk_ && screen_.Width() > 0 && screen_.Height() > 0) {
+        // The other X screens show the saver's background: the colour of both far corners
+        // when they agree (a figure passing over one of them does not count).
+        uint32_t corner = screen_.At(0, 0) & 0xFFFFFF;
+        if (corner != coverColor_ && corner == (screen_.At(screen_.Width() - 1, screen_.Height() - 1) & 0xFFFFFF)) {
+            desk_->PaintCovers(corner);
+            coverColor_ = corner;
+        }
+    }
+}
+
+bool SdlBackend::PresentShm(const IRect* rects, int count) {
+    presented_.clear();
+    for (int i = 0; i < count; ++i) {
+        IRect r = rects[i].Intersect(screen_.Bounds());
+        if (r.Empty()) continue;
+        if (!direct_) {
+            shm_->Settle();
+            PresentScaled(screen_, r, scale_, shm_->Pixels(), shm_->Stride() * 4);
+            r = {r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_};
+        }
+        presented_.push_back(r);
+    }
+    if (presented_.empty()) return false;
+    if (shm_->Present(presented_.data(), static_cast<int>(presented_.size()))) return true;
+    // The server refused to show the shared pixels: SDL's way from now on, the whole picture.
+    shmRefused_ = true;
+    if (!AttachSurface()) return false;
+    const IRect whole = screen_.Bounds();
+    return PresentSdl(&whole, 1);
+}
+
+bool SdlBackend::PresentSdl(const IRect* rects, int count) {
+    if (!windowSurface_) return false;
     std::vector<SDL_Rect> list;
     list.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -457,18 +526,9 @@ void SdlBackend::Present(const IRect* rects, int count) {
         }
         list.push_back(s);
     }
-    if (list.empty()) return;
+    if (list.empty()) return false;
     SDL_UpdateWindowSurfaceRects(window_, list.data(), static_cast<int>(list.size()));
-    framePresented_ = true;
-    if (desk_ && screen_.Width() > 0 && screen_.Height() > 0) {
-        // The other X screens show the saver's background: the colour of both far corners
-        // when they agree (a figure passing over one of them does not count).
-        uint32_t corner = screen_.At(0, 0) & 0xFFFFFF;
-        if (corner != coverColor_ && corner == (screen_.At(screen_.Width() - 1, screen_.Height() - 1) & 0xFFFFFF)) {
-            desk_->PaintCovers(corner);
-            coverColor_ = corner;
-        }
-    }
+    return true;
 }
 
 void SdlBackend::AskFullScreen() {

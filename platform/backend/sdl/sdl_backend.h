@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/backend.h"
 
@@ -17,6 +18,7 @@ struct SDL_SysWMmsg;
 
 namespace plat::x11 {
 class SaverDesk;
+class ShmScreen;
 }
 
 namespace plat {
@@ -73,6 +75,12 @@ private:
     void EnsureWindow();
     void AskFullScreen();
     bool AttachSurface();
+    // In saver mode on X: the window's pixels shared with the server, presented by a
+    // connection of their own; false when the server cannot share them.
+    bool AttachShm();
+    // Through the shared pixels, or SDL's window surface; false when nothing was presented.
+    bool PresentShm(const IRect* rects, int count);
+    bool PresentSdl(const IRect* rects, int count);
     // The native window an SDL window id belongs to (0 for the screen-wide one or none), and
     // where that window's top-left corner is on the screen.
     int NativeOf(uint32_t sdlWindowId, int& originX, int& originY) const;
@@ -127,6 +135,12 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
     bool x11_ = false;
     std::unique_ptr<x11::SaverDesk> desk_;  // the saver window's hold on an X desk
+    // The saver window's pixels on X, presented without SDL's wait for a reply at every
+    // frame; null when SDL's window surface is used. Once the server could not share them
+    // (no MIT-SHM, a remote server, a refused put), SDL's way is kept.
+    std::unique_ptr<x11::ShmScreen> shm_;
+    bool shmRefused_ = false;
+    std::vector<IRect> presented_;  // the rectangles a shared present hands on, kept between frames
     // A wait that finds both of the desk's connections quiet skips reading them until then.
     static constexpr uint64_t kReadBothEveryMs = 100;
     uint64_t readBothByMs_ = 0;
