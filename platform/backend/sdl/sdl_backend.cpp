@@ -738,11 +738,15 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
             // neither has anything queued or sent, reading them finds nothing but costs a dozen
             // system calls, so the wait starts at once; SDL is still pumped now and then for
             // the work it does on its own clock.
-            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && now < readBothByMs_ && desk_->Quiet()) {
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && now < readBothByMs_ && desk_->NothingQueued()) {
                 if (now >= deadlineMs) return false;
-                if (!desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now) &&
-                    NowMs() >= deadlineMs)
-                    return false;
+                // The wait's own poll tells whether either connection sent anything; only
+                // then are both read.
+                if (desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now)) {
+                    readBothByMs_ = 0;
+                    continue;
+                }
+                if (NowMs() >= deadlineMs) return false;
                 continue;
             }
             readBothByMs_ = now + kReadBothEveryMs;

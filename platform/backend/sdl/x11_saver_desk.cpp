@@ -445,10 +445,14 @@ bool SaverDesk::Next(Event& out) {
     return true;
 }
 
+bool SaverDesk::NothingQueued() {
+    Impl& d = *impl_;
+    return d.input.empty() && !XEventsQueued(d.display, QueuedAlready) && !XEventsQueued(d.sdlDisplay, QueuedAlready);
+}
+
 bool SaverDesk::Wait(uint64_t ms) {
     Impl& d = *impl_;
-    if (!d.input.empty() || XEventsQueued(d.display, QueuedAlready) || XEventsQueued(d.sdlDisplay, QueuedAlready))
-        return true;
+    if (!NothingQueued()) return true;
     FlushPending(d.display);
     FlushPending(d.sdlDisplay);
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
@@ -458,8 +462,7 @@ bool SaverDesk::Wait(uint64_t ms) {
 
 bool SaverDesk::Quiet() {
     Impl& d = *impl_;
-    if (!d.input.empty() || XEventsQueued(d.display, QueuedAlready) || XEventsQueued(d.sdlDisplay, QueuedAlready))
-        return false;
+    if (!NothingQueued()) return false;
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
     return ::poll(fds, 2, 0) == 0;
 }

@@ -37,6 +37,8 @@ public:
     // True when neither connection has anything queued or sent, and no input is waiting:
     // one poll of both, where reading them costs several system calls each.
     bool Quiet();
+    // The part of Quiet that needs no system call: nothing read and left waiting.
+    bool NothingQueued();
     // A cheap check that both grabs are still held, taken again when they are not (another
     // client held one when the saver started, say). Does work at most every `kCheckMs`.
     void Keep(uint64_t nowMs);
