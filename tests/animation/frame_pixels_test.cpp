@@ -146,8 +146,9 @@ class FramePixels : public SaverFixture, public ::testing::WithParamInterface<Fr
 protected:
     // Runs the case and checks every frame shown; with `lentBuffers`, the display lends that
     // many buffers of its own as the screen and shows each in turn, and what it shows must be
-    // the same frames.
-    void Check(int lentBuffers);
+    // the same frames. `shared`: the screen is write-protected from each present until the
+    // drawing says it is about to touch it, as memory an X server is still reading.
+    void Check(int lentBuffers, bool shared = false);
 };
 
 // A copy of a memory DC's pixels, read through BitBlt as any other caller would.
@@ -216,7 +217,7 @@ private:
     std::string stem_;
 };
 
-void FramePixels::Check(int lentBuffers) {
+void FramePixels::Check(int lentBuffers, bool shared) {
     const FrameCase& c = GetParam();
     std::string key = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     key = key.substr(key.find('/') + 1);
@@ -224,11 +225,12 @@ void FramePixels::Check(int lentBuffers) {
     if (c.prompt) key = TextKey(key, why);
     ASSERT_FALSE(key.empty()) << why;
     const bool pinning = Pinning();
-    if (pinning && lentBuffers) GTEST_SKIP() << "the pins are taken from the display's own screen";
+    if (pinning && (lentBuffers || shared)) GTEST_SKIP() << "the pins are taken from the display's own screen";
     Pictures pictures(LoadPins(key), !pinning);
 
     Boot(c.width, c.height);
     backend_->SetLentBuffers(lentBuffers);
+    backend_->SetSharedScreen(shared);
     plat::SetCalendarClock(c.clock);
     std::string profile = "[ScreenSaver.Marivelle]\r\nTrelvos=" + std::to_string(c.rows) + "\r\n";
     if (c.prompt) {
@@ -304,6 +306,8 @@ TEST_P(FramePixels, EveryFrameAsBefore) { Check(0); }
 // one that still reads the shown buffer while the next waits.
 TEST_P(FramePixels, EveryFrameAsBeforeOnTwoLentBuffers) { Check(2); }
 TEST_P(FramePixels, EveryFrameAsBeforeOnThreeLentBuffers) { Check(3); }
+// A write to the screen the drawing gate did not announce would fault.
+TEST_P(FramePixels, EveryFrameAsBeforeOnASharedScreen) { Check(0, true); }
 
 // Sizes from small to 4K, row counts on both sides of the 50-row switch to whole-buffer
 // copies, the first frames and later ones, and the prompt and its notice over the saver.

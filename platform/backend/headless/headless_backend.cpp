@@ -2,16 +2,76 @@
 
 #include "platform/backend/headless/headless_backend.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "platform/backend/presentation_scale.h"
+#include "platform/core/lent_pixels.h"
 
 namespace plat {
+
+// The screen's pixels in pages of their own, write-protected at every present.
+class HeadlessBackend::SharedScreen final : private LentPixels {
+public:
+    explicit SharedScreen(Surface& screen) : screen_(screen) {
+        const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        bytes_ = (static_cast<size_t>(screen.Stride()) * static_cast<size_t>(screen.Height()) * 4 + page - 1) / page * page;
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        memory_ = static_cast<uint32_t*>(p);
+        Move(std::move(*Surface::Wrap(memory_, screen.Width(), screen.Height(), screen.Stride())));
+        SetLentPixels(this);
+    }
+    ~SharedScreen() override {
+        if (!memory_) return;
+        if (CurrentLentPixels() == static_cast<LentPixels*>(this)) SetLentPixels(nullptr);
+        Surface own;
+        own.Resize(screen_.Width(), screen_.Height(), screen_.Stride());
+        Move(std::move(own));
+        munmap(memory_, bytes_);
+    }
+    SharedScreen(const SharedScreen&) = delete;
+    SharedScreen& operator=(const SharedScreen&) = delete;
+
+    void Presented() {
+        if (memory_ && mprotect(memory_, bytes_, PROT_READ) == 0) readOnly_ = true;
+    }
+
+private:
+    // The screen goes to `to`, picture and all; whoever draws straight into it follows.
+    void Move(Surface&& to) {
+        Open(memory_);
+        const uint32_t* from = screen_.Pixels();
+        for (int y = 0; y < screen_.Height(); ++y) std::copy_n(screen_.Row(y), screen_.Width(), to.Row(y));
+        screen_ = std::move(to);
+        ScreenMoved(from, screen_.Pixels(), screen_.Stride());
+    }
+    void Open(const uint32_t* pixels) {
+        if (readOnly_ && pixels == memory_ && mprotect(memory_, bytes_, PROT_READ | PROT_WRITE) == 0) readOnly_ = false;
+    }
+    void BringUpToDate(const uint32_t* pixels, const IRect&) override { Open(pixels); }
+    void WillOverwrite(const uint32_t* pixels, const IRect&) override { Open(pixels); }
+
+    Surface& screen_;
+    uint32_t* memory_ = nullptr;
+    size_t bytes_ = 0;
+    bool readOnly_ = false;
+};
 
 HeadlessBackend::HeadlessBackend(int width, int height)
     : screen_(width, height), pointerX_(width / 2), pointerY_(height / 2) {
     // An X server starts with the pointer in the middle of a black screen; so does this one.
     screen_.Fill(screen_.Bounds(), 0);
+}
+
+HeadlessBackend::~HeadlessBackend() { shared_.reset(); }
+
+void HeadlessBackend::SetSharedScreen(bool on) {
+    shared_.reset();
+    if (on && lentBuffers_.empty()) shared_ = std::make_unique<SharedScreen>(screen_);
 }
 
 void HeadlessBackend::SetDisplayScale(int asked, const IRect& workArea) {
@@ -111,6 +171,7 @@ void HeadlessBackend::Present(const IRect* rects, int count) {
         }
         lend_.Commit(lentBuffers_[(at + 1) % lentBuffers_.size()]->second);
     }
+    if (shared_) shared_->Presented();
     if (present_) present_(*this);
 }
 

@@ -17,6 +17,7 @@ namespace plat {
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(int width = 640, int height = 480);
+    ~HeadlessBackend() override;
 
     int ScreenWidth() const override { return screen_.Width(); }
     int ScreenHeight() const override { return screen_.Height(); }
@@ -103,6 +104,11 @@ public:
     void SetLentBuffers(int count);
     // What the display shows: the buffer shown last when they are lent, else the screen.
     const Surface& Shown();
+    // The screen in memory shared with a reader that goes on reading it after each present,
+    // as an X server reads shared memory: from a present on, its pixels are read-only until
+    // the drawing gate says they are about to be read or written (lent_pixels.h), so a write
+    // it did not announce faults there and then. Not with lent buffers.
+    void SetSharedScreen(bool on);
 
 private:
     bool TakeDue(Event& out, uint64_t limit);
@@ -130,6 +136,8 @@ private:
     std::vector<std::unique_ptr<std::pair<Surface, LentBuffer>>> lentBuffers_;
     LentScreen lend_{screen_};
     std::unique_ptr<Surface> shownView_;
+    class SharedScreen;
+    std::unique_ptr<SharedScreen> shared_;
 };
 
 }  // namespace plat

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/lent_pixels.h"
+
 namespace plat {
 namespace {
 
@@ -208,6 +210,29 @@ TEST(HeadlessScreen, StartsBlackAtTheRequestedSize) {
     b.Beep();
     b.Beep();
     EXPECT_EQ(b.BeepCount(), 2);
+}
+
+// The guard the frame tests rely on is real: after a present the shared screen takes a write
+// only once the gate has announced it, and keeps its picture when sharing ends.
+TEST(HeadlessScreen, ASharedScreenFaultsOnAWriteNobodyAnnouncedAfterAPresent) {
+    HeadlessBackend b(64, 48);
+    b.Screen().Fill(b.Screen().Bounds(), 0x123456);
+    b.SetSharedScreen(true);
+    Surface& screen = b.Screen();
+    ASSERT_TRUE(screen.Borrowed());
+    EXPECT_EQ(screen.At(63, 47), 0x123456u);
+    const IRect all = screen.Bounds();
+    b.Present(&all, 1);
+    EXPECT_EQ(screen.At(5, 5), 0x123456u);  // reading needs no word
+    EXPECT_DEATH(screen.Row(5)[5] = 1, "");
+    BringUpToDate(screen, {5, 5, 6, 6});
+    screen.Row(5)[5] = 1;
+    b.Present(&all, 1);
+    WillOverwrite(screen, all);
+    screen.Fill(all, 0x00FF00);
+    b.SetSharedScreen(false);
+    EXPECT_FALSE(b.Screen().Borrowed());
+    EXPECT_EQ(b.Screen().At(5, 5), 0x00FF00u);
 }
 
 }  // namespace
