@@ -262,8 +262,6 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         }
     }
     band_.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
-    if (wanted_.Width() != W || wanted_.Height() != band)
-        wanted_.Size(W, band);  // the tiles of one band that a copy or the read-back wants
     Buckets& drawBuckets = DrawBuckets();
     Buckets& copyBuckets = CopyBuckets();
     if (drawsChanged_ || bucketBand_ != band) {
@@ -276,28 +274,20 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     for (int b = reach.top / band; b <= (reach.bottom - 1) / band; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
-        wanted_.Clear();
+        const Rows inBand{band_.data(), W, top};
         IRect area;  // the draws are done only as far as anything is wanted
-        int parts = 0;
+        // Each wanted part is fetched on its own: the whole copy's rectangles are the changed
+        // tiles' runs, which never meet, and a part fetched twice (the read-back, which lies
+        // in them as a rule) is the same pixels again before any draw.
         auto want = [&](const IRect& r) {
             const IRect part = r.Intersect(rows);
             if (part.Empty()) return;
-            wanted_.Mark(part.Offset(0, -top));
+            Fetch(filled_, fillColor_, surface, inBand, part);
             area = area.Union(part);
-            ++parts;
         };
         copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
         if (readBack) want(readBack->from);
-        if (!parts) continue;
-        const Rows inBand{band_.data(), W, top};
-        if (parts == 1) {
-            Fetch(filled_, fillColor_, surface, inBand, area);  // one rectangle, as a copy of part is: no tiles to merge
-        } else {
-            // Only the columns anything is wanted from: the map's rows are scanned no wider.
-            wanted_.ForEachMarkedRun({area.left, 0, area.right, bottom - top}, [&](const IRect& run) {
-                Fetch(filled_, fillColor_, surface, inBand, run.Offset(0, top));
-            });
-        }
+        if (area.Empty()) continue;
         drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
         copyBuckets.ForBand(b, [&](uint32_t i) {
             const IRect part = copies[i].Intersect(rows);

@@ -96,7 +96,6 @@ private:
     bool hasFill_ = false;
     uint32_t fillColor_ = 0;
     TileMap filled_;  // the tiles of the whole fill, when there is one
-    TileMap wanted_;
     std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels
     std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets
