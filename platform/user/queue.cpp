@@ -247,19 +247,24 @@ bool TakeTimer(MSG& out, HWND hwnd) {
     return true;
 }
 
+// The first window of the tree under `hwnd` (itself first) that waits to be painted.
+Window* FindPaint(HWND hwnd, HWND filter) {
+    Window* w = Get(hwnd);
+    if (!w || !IsVisibleOnScreen(*w)) return nullptr;
+    if (!w->update.Empty() && (!filter || filter == w->hwnd)) return w;
+    for (HWND child : w->children)
+        if (Window* found = FindPaint(child, filter)) return found;
+    return nullptr;
+}
+
 bool TakePaint(MSG& out, HWND filter) {
-    UserState& s = State();
-    // Parents paint before their children, which draw over them.
-    std::vector<HWND> order(s.zorder.rbegin(), s.zorder.rend());
-    for (size_t i = 0; i < order.size(); ++i) {
-        Window* w = Get(order[i]);
-        if (!w || !IsVisibleOnScreen(*w)) continue;
-        if (!w->update.Empty() && (!filter || filter == w->hwnd)) {
+    const UserState& s = State();
+    // Parents paint before their children, which draw over them; the bottom window first.
+    for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
+        if (Window* w = FindPaint(*it, filter)) {
             out = MakeMsg(w->hwnd, WM_PAINT, 0, 0);
             return true;
         }
-        order.insert(order.begin() + static_cast<long>(i) + 1, w->children.begin(), w->children.end());
-    }
     return false;
 }
 
