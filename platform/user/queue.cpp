@@ -330,6 +330,17 @@ bool Take(MSG& out, HWND hwnd, UINT first, UINT last, bool remove) {
     return false;
 }
 
+// Whether the queues may hold something to take now, whatever the filter: nothing is sent
+// or removed to find out.
+bool MayTake() {
+    UserState& s = State();
+    if (!s.posted.empty() || !s.input.empty() || s.quitPending) return true;
+    MSG paint;
+    if (TakePaint(paint, 0)) return true;
+    const uint64_t now = Display().NowMs();
+    return std::any_of(s.timers.begin(), s.timers.end(), [now](const Timer& t) { return t.due <= now; });
+}
+
 void DrainBackend() {
     Event ev;
     while (Display().PollEvent(ev)) ProcessBackendEvent(ev);
@@ -434,7 +445,10 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     bool drain = true;
     for (;;) {
         FlushScreen();
-        if (drain) DrainBackend();
+        // What the display holds comes before what the queues hold. When they hold nothing to
+        // take, the wait below reads it just as soon, and asking first would cost the X
+        // backend a system call every tick; a focus loss waits for the gain that may follow.
+        if (drain && (s.focusLossPending || MayTake())) DrainBackend();
         SettleFocus();
         if (Take(*msg, hwnd, first, last, true)) break;
         FlushScreen();
