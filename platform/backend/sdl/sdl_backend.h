@@ -1,6 +1,7 @@
 // The real display: one borderless window covering every monitor, drawn through SDL's
 // window surface (no renderer: it would present through a software OpenGL at many times the
-// cost), with the keyboard grabbed and the pointer hidden.
+// cost), or in saver mode on X in memory shared with the server (x11_shm_screen.h), with the
+// keyboard grabbed and the pointer hidden.
 #pragma once
 
 #include <deque>
