@@ -48,6 +48,11 @@ struct ScratchCopy {
     // `keep`.
     bool cut = false;
     IRect keep;
+    // A write-back that took along what it reads, before its source changed: the whole fill's
+    // colour there and the draws over it. It reads no source any more.
+    bool detached = false;
+    uint32_t fill = 0;
+    std::vector<DeferredDraw> took;
 };
 
 // Rows cut off by an edge leave pieces pending until a whole row's copy cancels them: a frame
@@ -145,8 +150,37 @@ void SettleOwnPixels(const ScratchCopy& w) {
 void SettleWriteBack(const ScratchCopy& w) {
     SettleOwnPixels(w);
     const IRect r = Kept(w, w.rect);
-    if (!r.Empty())
-        ReadSource(*w.scratch, r, *w.source, w.sx + (r.left - w.rect.left), w.sy + (r.top - w.rect.top), w.draws);
+    if (r.Empty()) return;
+    const int sx = w.sx + (r.left - w.rect.left), sy = w.sy + (r.top - w.rect.top);
+    if (w.detached)
+        DeferredSurface::PaintOnto(*w.scratch, r, sx, sy, w.fill, w.took);
+    else
+        ReadSource(*w.scratch, r, *w.source, sx, sy, w.draws);
+}
+
+// The rectangle of its source a write-back reads, as far as it still owes it.
+IRect ReadFrom(const ScratchCopy& w) { return Kept(w, w.rect).Offset(w.sx - w.rect.left, w.sy - w.rect.top); }
+
+// Whether a write-back reads only where the deferred whole fill covers its source: then what
+// it reads is the fill colour and a few draws, which it can take along.
+bool Detachable(const ScratchCopy& w) {
+    const DeferredSurface& d = Deferred();
+    return !w.detached && w.source && d.Target() == w.source && d.FillCovers(ReadFrom(w));
+}
+
+// `source` is about to change: the write-backs that read it under its whole fill take along
+// what they read, and stay pending. The next sprite's copy into the scratch surface usually
+// covers them, and then the scratch surface is never written for them at all.
+void DetachReaders(const Surface* source) {
+    for (ScratchCopy& w : S().writeBacks) {
+        if (w.source != source || !Detachable(w)) continue;
+        const DeferredSurface& d = Deferred();
+        w.fill = d.FillColor();
+        w.took.clear();
+        d.DrawsMeeting(ReadFrom(w), w.draws, w.took);
+        w.detached = true;
+        w.source = nullptr;
+    }
 }
 
 // The first `n` write-backs are settled, oldest first, and forgotten.
@@ -242,6 +276,7 @@ void Complete() {
 
 void SettleFor(const Surface* surface, bool write) {
     State& s = S();
+    if (write) DetachReaders(surface);
     for (const ScratchCopy& w : s.writeBacks)
         if (w.scratch == surface || (write && w.source == surface)) {
             SettleAllWriteBacks();
@@ -269,6 +304,10 @@ bool TakeReadBack(const Surface& src, const IRect* within, ReadBackRequest& out)
     if (s.writeBacks.empty() || s.writeBacks.back().source != &src || s.writeBacks.back().draws != DrawsOf(&src) ||
         s.writeBacks.back().cut)
         return false;
+    // One that can take along what it reads before the source changes costs nothing now,
+    // and nothing later once the next row's copy covers it: so when it owes no pixels
+    // outside its copy (a row cut off by an edge leaves pieces that later copies cut again).
+    if (Detachable(s.writeBacks.back()) && Owed(s.writeBacks.back()) == s.writeBacks.back().rect) return false;
     if (within) {
         const ScratchCopy& w = s.writeBacks.back();
         const IRect from{w.sx, w.sy, w.sx + w.rect.Width(), w.sy + w.rect.Height()};

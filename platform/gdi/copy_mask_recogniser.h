@@ -39,7 +39,9 @@ void BeforeDeferredSettles(const Surface& target);
 // A copy out of the deferred surface `src` is about to be made: when the newest pending
 // write-back reads `src` as all that is deferred leaves it (and, with `within`, only inside
 // that rectangle of `src`), its copy is taken from the bands on the way (filled into
-// `out`, true); the older ones are settled.
+// `out`, true); the older ones are settled. One that reads only the whole fill's tiles is
+// left pending instead: before `src` changes it takes along the fill colour and the draws
+// it reads, and the next copy into the scratch surface usually cancels it.
 struct ReadBackRequest {
     Surface* scratch = nullptr;
     IRect rect;  // on the scratch surface

@@ -349,4 +349,17 @@ void DeferredSurface::OverlayOnto(Surface& to, const IRect& r, int sx, int sy, s
     for (size_t i = 0; i < draws && i < draws_.size(); ++i) Draw(rows, draws_[i], from);
 }
 
+void DeferredSurface::DrawsMeeting(const IRect& r, size_t count, std::vector<DeferredDraw>& out) const {
+    for (size_t i = 0; i < count && i < draws_.size(); ++i)
+        if (!draws_[i].rect.Intersect(r).Empty()) out.push_back(draws_[i]);
+}
+
+void DeferredSurface::PaintOnto(Surface& to, const IRect& r, int sx, int sy, uint32_t fill,
+                                const std::vector<DeferredDraw>& draws) {
+    const IRect from{sx, sy, sx + r.Width(), sy + r.Height()};
+    const Rows rows{to.Row(r.top) + (r.left - sx), to.Stride(), sy};
+    FillRows(rows, from, fill);
+    for (const DeferredDraw& d : draws) Draw(rows, d, from);
+}
+
 }  // namespace plat::gdi

@@ -84,6 +84,13 @@ public:
     // the first `draws` deferred draws are done over it, so that it holds what the target
     // holds there once those are done.
     void OverlayOnto(Surface& to, const IRect& r, int sx, int sy, size_t draws) const;
+    uint32_t FillColor() const { return fillColor_; }
+    // The first `count` deferred draws that meet `r`, in order, appended to `out`.
+    void DrawsMeeting(const IRect& r, size_t count, std::vector<DeferredDraw>& out) const;
+    // What OverlayOnto leaves in `r` of `to` where the whole fill covers the rectangle read,
+    // from a fill colour and draws taken beforehand: the surface may have changed since.
+    static void PaintOnto(Surface& to, const IRect& r, int sx, int sy, uint32_t fill,
+                          const std::vector<DeferredDraw>& draws);
 
 private:
     // The one rectangle `c` (inside the target) built straight in `to`: its fill or memory,

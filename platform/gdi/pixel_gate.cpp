@@ -156,9 +156,8 @@ void PixelGate::CopyWhole(const Canvas& dstCanvas, const Canvas& srcCanvas, std:
         for (const IRect& c : copied) raster::Blit(dst, c, &src, c.left, c.top, 0, kCopy);
         return;
     }
-    // The newest write-back usually reads the source as all that is deferred leaves it: the
-    // bands have those pixels on the way, and the next whole fill would otherwise have it
-    // settled the long way.
+    // The newest write-back may read the source as all that is deferred leaves it: unless it
+    // can take along what it reads, the bands have those pixels on the way.
     CopyOutWithReadBack(dst, copied, 0, 0, nullptr, true);
 }
 

@@ -325,6 +325,24 @@ const Scenario kScenarios[] = {
          t.Copy(s.window, 10, 10, s.back, 0, 0, 20, 15);  // copied to another place
          t.Copy(s.other, 0, 0, s.back, 0, 0, 40, 30);
      }},
+    {"the back buffer erased under a pending write-back over two draws, then the scratch read in part and whole",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         t.Row(s, 5, 7);
+         t.Row(s, 9, 9);  // its write-back reads the first draw too
+         t.Copy(s.window, 5, 7, s.back, 5, 7, kW + 4, kH + 2);
+         t.Fill(s.back, 9, 9, 9 + kW, 9 + kH, RGB(0, 0, 128));  // the source changes
+         t.Fill(s.back, 0, 0, 40, 30, RGB(0, 200, 0));
+         t.Copy(s.scratch, 0, 0, s.back, 20, 20, 5, 3);  // over part of the write-back
+         t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         t.Row(s, 3, 4);
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Fill(s.back, 3, 4, 3 + kW, 4 + kH, RGB(0, 200, 0));
+         t.Row(s, 30, 26);  // cut off by the edge: the next copy covers only part
+         t.Copy(s.window, 0, 0, s.back, 0, 0, 40, 30);
+         t.Fill(s.back, 30, 26, 40, 30, RGB(9, 9, 9));
+         t.Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);
+     }},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << '"' << sc.name << '"'; }
