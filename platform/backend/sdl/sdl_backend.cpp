@@ -436,10 +436,7 @@ bool SdlBackend::AttachSurface() {
         if (!windowSurface_) return false;
         ok = true;
         if (scale_ > 1 && IsXrgbSurface(windowSurface_)) {
-            // Scaled: the platform's screen is its own, copied up at every present.
-            direct_ = false;
-            screen_.Resize(windowSurface_->w / scale_, windowSurface_->h / scale_);
-            screen_.Fill(screen_.Bounds(), 0);
+            OwnScaledScreen(windowSurface_->w, windowSurface_->h);
         } else {
             ok = ShareWindowSurface(windowSurface_, screen_, bridge_, direct_);
         }
@@ -461,14 +458,17 @@ bool SdlBackend::AttachShm() {
     }
     windowSurface_ = nullptr;
     direct_ = scale_ == 1;
-    if (direct_) {
+    if (direct_)
         screen_ = std::move(*Surface::Wrap(shm_->Pixels(), shm_->Width(), shm_->Height(), shm_->Stride()));
-    } else {
-        // Scaled: the platform's screen is its own, copied up at every present.
-        screen_.Resize(shm_->Width() / scale_, shm_->Height() / scale_);
-        screen_.Fill(screen_.Bounds(), 0);
-    }
+    else
+        OwnScaledScreen(shm_->Width(), shm_->Height());
     return true;
+}
+
+void SdlBackend::OwnScaledScreen(int windowWidth, int windowHeight) {
+    direct_ = false;
+    screen_.Resize(windowWidth / scale_, windowHeight / scale_);
+    screen_.Fill(screen_.Bounds(), 0);
 }
 
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }

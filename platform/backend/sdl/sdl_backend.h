@@ -79,6 +79,9 @@ private:
     // In saver mode on X: the window's pixels shared with the server, presented by a
     // connection of their own; false when the server cannot share them.
     bool AttachShm();
+    // Scaled: the platform's screen is its own, black, the window's size over the scale, and
+    // copied up at every present.
+    void OwnScaledScreen(int windowWidth, int windowHeight);
     // Through the shared pixels, or SDL's window surface; false when nothing was presented.
     bool PresentShm(const IRect* rects, int count);
     bool PresentSdl(const IRect* rects, int count);
