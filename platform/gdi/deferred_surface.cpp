@@ -285,20 +285,32 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
             Fetch(filled_, fillColor_, surface, inBand, part);
             area = area.Union(part);
         };
+        // The band's rows are streamed out as one list, all its rectangles' rows in turn, each
+        // row's pages looked up a few rows before it is stored: the first rows' lookups are made
+        // before the band is built, while the fill and the draws run, and the first rows of the
+        // next rectangle are looked up while the one before is stored.
+        streamed_.clear();
+        if (stream) {
+            copyBuckets.ForBand(b, [&](uint32_t i) {
+                const IRect part = copies[i].Intersect(rows);
+                for (int y = part.top; y < part.bottom; ++y)
+                    streamed_.push_back({to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), part.Width()});
+            });
+            LookUpStreamedRows(streamed_.data(), std::min(kStreamAhead, streamed_.size()));
+        }
         copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
         if (readBack) want(readBack->from);
         if (area.Empty()) continue;
         drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
-        copyBuckets.ForBand(b, [&](uint32_t i) {
-            const IRect part = copies[i].Intersect(rows);
-            if (stream) {
-                StreamRect(to.Row(part.top + toDy) + part.left + toDx, to.Stride(), inBand.At(part.top, part.left),
-                           inBand.stride, part.Width(), part.Height());
-                return;
-            }
-            for (int y = part.top; y < part.bottom; ++y)
-                std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
-        });
+        if (stream) {
+            StreamRows(streamed_.data(), streamed_.size(), kStreamAhead);
+        } else {
+            copyBuckets.ForBand(b, [&](uint32_t i) {
+                const IRect part = copies[i].Intersect(rows);
+                for (int y = part.top; y < part.bottom; ++y)
+                    std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
+            });
+        }
         if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(rows));
     }
     StreamFence();

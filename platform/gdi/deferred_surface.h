@@ -106,6 +106,7 @@ private:
     std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels
     std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets
+    std::vector<StreamedRow> streamed_;  // one band's rows, in the order they are streamed out
     // Whether the draws changed since they were last sorted into bands (a frame copies
     // many rectangles out of the same draws).
     bool drawsChanged_ = true;

@@ -77,6 +77,18 @@ void StreamRow(uint32_t* d, const uint32_t* s, int n);
 // they are looked up a few rows ahead, while the rows before them are stored.
 void StreamRect(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int n, int rows);
 void StreamFence();
+// Rows streamed so one after another, each row's pages looked up kStreamAhead rows before
+// it is stored: the rows of several rectangles in one list, so that the first rows of each
+// do not wait for theirs. LookUpStreamedRows looks up the first `count` rows' pages ahead of
+// time, while other work runs; StreamRows does not look up its first `lookedUp` rows again.
+struct StreamedRow {
+    uint32_t* d;
+    const uint32_t* s;
+    int n;
+};
+constexpr size_t kStreamAhead = 4;
+void LookUpStreamedRows(const StreamedRow* rows, size_t count);
+void StreamRows(const StreamedRow* rows, size_t count, size_t lookedUp);
 
 // The rectangle `maskRect` of a mask image with the same-sized rectangle of a colour image
 // at (colorX, colorY), compiled row by row.

@@ -355,21 +355,41 @@ void StreamRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
 #endif
 }
 
-void StreamRect(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int n, int rows) {
-    constexpr int kAhead = 4;
+namespace {
+
+// The pages of a destination row looked up: one prefetch a page, the line it reads is all it
+// costs.
+inline void LookUpRow(const uint32_t* d, int n) {
     constexpr ptrdiff_t kPage = 4096;
     if (n <= 0) return;
-    // One prefetch a page: the line it reads is all it costs.
-    auto lookUp = [&](int y) {
-        const char* p = reinterpret_cast<const char*>(d + y * dStride);
-        const char* const last = p + static_cast<ptrdiff_t>(n) * 4 - 1;
-        for (; p < last; p += kPage) __builtin_prefetch(p, 0, 0);
-        __builtin_prefetch(last, 0, 0);
-    };
-    for (int y = 0; y < std::min(kAhead, rows); ++y) lookUp(y);
+    const char* p = reinterpret_cast<const char*>(d);
+    const char* const last = p + static_cast<ptrdiff_t>(n) * 4 - 1;
+    for (; p < last; p += kPage) __builtin_prefetch(p, 0, 0);
+    __builtin_prefetch(last, 0, 0);
+}
+
+}  // namespace
+
+void StreamRect(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int n, int rows) {
+    constexpr int kAhead = static_cast<int>(kStreamAhead);
+    if (n <= 0) return;
+    for (int y = 0; y < std::min(kAhead, rows); ++y) LookUpRow(d + y * dStride, n);
     for (int y = 0; y < rows; ++y) {
-        if (y + kAhead < rows) lookUp(y + kAhead);
+        if (y + kAhead < rows) LookUpRow(d + (y + kAhead) * dStride, n);
         StreamRow(d + y * dStride, s + y * sStride, n);
+    }
+}
+
+void LookUpStreamedRows(const StreamedRow* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) LookUpRow(rows[i].d, rows[i].n);
+}
+
+void StreamRows(const StreamedRow* rows, size_t count, size_t lookedUp) {
+    for (size_t i = std::min(lookedUp, count); i < std::min(kStreamAhead, count); ++i) LookUpRow(rows[i].d, rows[i].n);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kStreamAhead < count && i + kStreamAhead >= lookedUp)
+            LookUpRow(rows[i + kStreamAhead].d, rows[i + kStreamAhead].n);
+        if (rows[i].n > 0) StreamRow(rows[i].d, rows[i].s, rows[i].n);
     }
 }
 

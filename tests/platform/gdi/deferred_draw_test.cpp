@@ -3,6 +3,7 @@
 // when the pixel gate is eager and every step is drawn the plain way at once. Each
 // scenario is a test of its own.
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -505,6 +506,32 @@ TEST(MaskRuns, EveryKernelDrawsACompiledMaskAsItsPixelsGive) {
         plat::gdi::UseMaskKernel(plat::gdi::MaskKernel::kBest);
     }
     plat::gdi::ResetCompiledMasks();
+}
+
+// Rows streamed as one list, whatever was looked up before: every pixel of every row lands
+// (rows of a few pixels, rows starting off a cache line, an empty row among them, lists
+// shorter and longer than the look-ahead), and nothing beside them is written.
+TEST(StreamRows, EveryRowLandsWhateverWasLookedUp) {
+    constexpr int kStride = 300, kRows = 9;
+    const size_t lookedUps[] = {0, 2, plat::gdi::kStreamAhead, 100};
+    const size_t counts[] = {0, 1, 3, kRows};
+    std::vector<uint32_t> src(static_cast<size_t>(kStride) * kRows);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i * 2654435761u) & 0x00FFFFFF;
+    for (const size_t count : counts)
+        for (const size_t lookedUp : lookedUps) {
+            std::vector<uint32_t> dst(src.size(), 0x00ABCDEF), expected = dst;
+            std::vector<plat::gdi::StreamedRow> rows;
+            for (int y = 0; y < static_cast<int>(count); ++y) {
+                const int left = (y * 7) % 40, n = y == 1 ? 0 : 3 + (y * 61) % 250;
+                const size_t at = static_cast<size_t>(y) * kStride + static_cast<size_t>(left);
+                rows.push_back({dst.data() + at, src.data() + at, n});
+                std::copy_n(src.begin() + static_cast<ptrdiff_t>(at), n, expected.begin() + static_cast<ptrdiff_t>(at));
+            }
+            plat::gdi::LookUpStreamedRows(rows.data(), std::min(lookedUp, rows.size()));
+            plat::gdi::StreamRows(rows.data(), rows.size(), lookedUp);
+            plat::gdi::StreamFence();
+            EXPECT_EQ(dst, expected) << count << " rows, " << lookedUp << " looked up before";
+        }
 }
 
 }  // namespace
