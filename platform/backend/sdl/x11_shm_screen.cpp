@@ -1,17 +1,25 @@
-// The saver window's shared-memory pixels and their own connection (MIT-SHM), spoken through
-// XCB: a flush there only writes, where Xlib's reads the connection as well.
+// The saver window's shared-memory pixels and their own connection (MIT-SHM). XCB opens the
+// connection and sets it up; from then on the connection is the screen's alone, and a present
+// writes its requests and reads the server's answer itself: one system call each way, where
+// the library's write polls the socket first and its read allocates every event.
 
 #include "platform/backend/sdl/x11_shm_screen.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/backend/sdl/x11_desk.h"
 
@@ -20,6 +28,15 @@ namespace plat::x11 {
 namespace {
 
 constexpr uint8_t kBadWindow = 3, kBadDrawable = 9;
+constexpr uint8_t kReply = 1, kGenericEvent = 35;
+constexpr size_t kPacketBytes = 32;  // every event and error; replies at least
+static_assert(sizeof(xcb_shm_put_image_request_t) == 40, "a put is ten words on the wire");
+
+[[noreturn]] void Lost() { Die("marivelle: lost the connection to the X display\n"); }
+
+// XCB calls this when it wants to write again; nothing here ever asks it to, and the screen's
+// own writes leave nothing half sent.
+void GiveSocketBack(void*) {}
 
 // Whether a window of `visual` and `depth` takes 32-bit pixels of 0x00RRGGBB in this
 // processor's byte order: the bytes SDL's window surface would hand the server for it. SDL
@@ -47,11 +64,21 @@ struct ShmScreen::Impl {
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     xcb_shm_seg_t segment = 0;
+    int fd = -1;
     uint8_t depth = 0;
+    uint8_t major = 0;       // the extension's request number
     uint8_t completion = 0;  // the event type of a finished put
-    unsigned lastPut = 0;    // the sequence number of the newest put, the one that reports back
+    uint16_t sequence = 0;   // of the newest request written (the server reports 16 bits of it)
+    uint16_t lastPut = 0;    // the sequence number of the newest put, the one that reports back
     bool refused = false;    // the server answered a put with an error
     void* memory = nullptr;
+    std::vector<uint8_t> out;  // the requests of one present, written at once
+    uint8_t in[4096];  // what the server sent and is not yet looked at
+    size_t inHead = 0, inTail = 0;
+
+    void Write(const uint8_t* bytes, size_t size);
+    // Reads what the server has sent, waiting for it when `wait`; false when nothing came.
+    bool Read(bool wait);
 
     ~Impl() {
         // The server lets go of the segment and the GC with the connection; the memory goes
@@ -60,6 +87,43 @@ struct ShmScreen::Impl {
         if (memory) shmdt(memory);
     }
 };
+
+void ShmScreen::Impl::Write(const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) Lost();
+        // The server has not read what went before: wait until it makes room.
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, -1) < 0 && errno != EINTR) Lost();
+    }
+}
+
+bool ShmScreen::Impl::Read(bool wait) {
+    if (inHead > 0) {
+        std::memmove(in, in + inHead, inTail - inHead);
+        inTail -= inHead;
+        inHead = 0;
+    }
+    for (;;) {
+        const ssize_t n = ::recv(fd, in + inTail, sizeof in - inTail, MSG_DONTWAIT);
+        if (n > 0) {
+            inTail += static_cast<size_t>(n);
+            return true;
+        }
+        if (n == 0) Lost();
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) Lost();
+        if (!wait) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, -1) < 0 && errno != EINTR) Lost();
+    }
+}
 
 std::unique_ptr<ShmScreen> ShmScreen::Open(SDL_Window* window, int width, int height) {
     SDL_SysWMinfo info;
@@ -120,6 +184,14 @@ std::unique_ptr<ShmScreen> ShmScreen::Open(SDL_Window* window, int width, int he
         return nullptr;
     }
     s.completion = static_cast<uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
+    s.major = shm->major_opcode;
+    // Everything asked so far is answered (the checks above waited for it), so the stream
+    // from the server stands between two packets. XCB neither writes nor reads this
+    // connection again, so its count of requests no longer matters.
+    uint64_t sent = 0;
+    if (!xcb_take_socket(s.connection, GiveSocketBack, nullptr, 0, &sent)) return nullptr;
+    s.sequence = static_cast<uint16_t>(sent);
+    s.fd = xcb_get_file_descriptor(s.connection);
 
     std::unique_ptr<ShmScreen> screen(new ShmScreen());
     screen->pixels_ = static_cast<uint32_t*>(at);
@@ -137,23 +209,37 @@ ShmScreen::~ShmScreen() {
 
 void ShmScreen::WaitForServer() {
     Impl& s = *impl_;
+    // By the next frame the completion has long arrived: one read, no wait.
+    bool wait = false;
     while (inFlight_) {
-        // By the next frame the completion has long arrived: one read, no wait.
-        xcb_generic_event_t* e = xcb_poll_for_event(s.connection);
-        if (!e) e = xcb_wait_for_event(s.connection);
-        if (!e) Die("marivelle: lost the connection to the X display\n");
-        const uint8_t type = e->response_type & 0x7F;
+        if (s.inTail - s.inHead < kPacketBytes) {
+            s.Read(wait);
+            wait = true;
+            continue;
+        }
+        // The fields every packet shares, read as an error's (the last, XCB's own, stays 0).
+        xcb_generic_error_t e{};
+        std::memcpy(&e, s.in + s.inHead, kPacketBytes);
+        const uint8_t type = e.response_type & 0x7F;
+        size_t size = kPacketBytes;
+        // Replies and generic events (neither asked for here) run longer.
+        if (type == kReply || type == kGenericEvent) size += static_cast<size_t>(e.resource_id) * 4;
+        if (s.inTail - s.inHead < size) {
+            // Longer than the buffer: nothing this connection asks for is; it is not X.
+            if (size > sizeof s.in) Lost();
+            s.Read(true);
+            continue;
+        }
         if (type == s.completion) {
-            if (e->full_sequence == s.lastPut) inFlight_ = false;
+            if (e.sequence == s.lastPut) inFlight_ = false;
         } else if (type == 0) {
-            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e);
-            if (error->resource_id == s.window && (error->error_code == kBadWindow || error->error_code == kBadDrawable))
+            if (e.resource_id == s.window && (e.error_code == kBadWindow || e.error_code == kBadDrawable))
                 Die("marivelle: the saver window was destroyed\n");
             // A refused put reports no completion; the server is done with everything before it.
             s.refused = true;
-            if (error->full_sequence == s.lastPut) inFlight_ = false;
+            if (e.sequence == s.lastPut) inFlight_ = false;
         }
-        std::free(e);
+        s.inHead += size;
     }
 }
 
@@ -166,18 +252,34 @@ bool ShmScreen::Present(const IRect* rects, int count) {
     for (int i = 0; i < count; ++i)
         if (!rects[i].Intersect(bounds).Empty()) last = i;
     if (last < 0) return true;
+    s.out.clear();
     for (int i = 0; i <= last; ++i) {
         const IRect r = rects[i].Intersect(bounds);
         if (r.Empty()) continue;
         // Only the last put reports back: the server takes requests in order.
-        const auto x = static_cast<int16_t>(r.left), y = static_cast<int16_t>(r.top);
-        const xcb_void_cookie_t put = xcb_shm_put_image(
-            s.connection, s.window, s.gc, static_cast<uint16_t>(stride_), static_cast<uint16_t>(height_), static_cast<uint16_t>(x),
-            static_cast<uint16_t>(y), static_cast<uint16_t>(r.Width()), static_cast<uint16_t>(r.Height()), x, y, s.depth,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, i == last ? 1 : 0, s.segment, 0);
-        s.lastPut = put.sequence;
+        xcb_shm_put_image_request_t q{};
+        q.major_opcode = s.major;
+        q.minor_opcode = XCB_SHM_PUT_IMAGE;
+        q.length = sizeof q / 4;
+        q.drawable = s.window;
+        q.gc = s.gc;
+        q.total_width = static_cast<uint16_t>(stride_);
+        q.total_height = static_cast<uint16_t>(height_);
+        q.src_x = static_cast<uint16_t>(r.left);
+        q.src_y = static_cast<uint16_t>(r.top);
+        q.src_width = static_cast<uint16_t>(r.Width());
+        q.src_height = static_cast<uint16_t>(r.Height());
+        q.dst_x = static_cast<int16_t>(r.left);
+        q.dst_y = static_cast<int16_t>(r.top);
+        q.depth = s.depth;
+        q.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        q.send_event = i == last ? 1 : 0;
+        q.shmseg = s.segment;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&q);
+        s.out.insert(s.out.end(), bytes, bytes + sizeof q);
+        s.lastPut = ++s.sequence;
     }
-    if (xcb_flush(s.connection) <= 0) Die("marivelle: lost the connection to the X display\n");
+    s.Write(s.out.data(), s.out.size());
     inFlight_ = true;
     return true;
 }

@@ -1,8 +1,9 @@
 // The saver window's pixels in memory shared with the X server (MIT-SHM), presented through
 // a connection of their own. SDL's present waits for the server's reply at every frame: a
 // second wake-up and several system calls each time. Here a present is one request per
-// rectangle and a flush; the server's word that it has read the pixels (its completion
-// event) is read only when they are next about to change, by which time it is long there.
+// rectangle, all written with one system call; the server's word that it has read the
+// pixels (its completion event) is read only when they are next about to change, by which
+// time it is long there.
 // The connection is read at no other time, so the saver's wait never wakes for it.
 #pragma once
 
