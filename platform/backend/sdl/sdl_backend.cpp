@@ -736,20 +736,23 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
             uint64_t now = NowMs();
             // Two connections to read: SDL's (drawing, exposure) and the desk's (input). When
             // neither has anything queued or sent, reading them finds nothing but costs a dozen
-            // system calls, so the wait starts at once; SDL is still pumped now and then for
-            // the work it does on its own clock.
-            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && now < readBothByMs_ && desk_->NothingQueued()) {
+            // system calls, so the wait starts at once.
+            if (desk_->TakeSdlSpoke()) pumpUntilMs_ = now + kPumpForMs;
+            const bool pumpDue = now < pumpUntilMs_ && now >= nextPumpMs_;
+            if (!readBoth_ && !pumpDue && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && desk_->NothingQueued()) {
                 if (now >= deadlineMs) return false;
                 // The wait's own poll tells whether either connection sent anything; only
                 // then are both read.
                 if (desk_->Wait(std::min(deadlineMs, std::max(now, desk_->NextCheckMs())) - now)) {
-                    readBothByMs_ = 0;
+                    readBoth_ = true;
                     continue;
                 }
                 if (NowMs() >= deadlineMs) return false;
                 continue;
             }
-            readBothByMs_ = now + kReadBothEveryMs;
+            readBoth_ = false;
+            nextPumpMs_ = now + kPumpEveryMs;
+            desk_->ReadingBoth();
             if (TakeDesk(out)) return true;
             if (SDL_PollEvent(&e)) {
                 if (Translate(e, out)) return true;
@@ -794,6 +797,7 @@ bool SdlBackend::PollEvent(Event& out) {
     // shows as queued (a reply's wait queues the events read with it) or as a readable
     // socket, and one poll tells that where reading each connection costs several calls.
     if (desk_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && desk_->Quiet()) return false;
+    if (desk_) desk_->ReadingBoth();
     if (TakeDesk(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))

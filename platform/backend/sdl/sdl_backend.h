@@ -145,9 +145,13 @@ private:
     std::unique_ptr<x11::ShmScreen> shm_;
     bool shmRefused_ = false;
     std::vector<IRect> presented_;  // the rectangles a shared present hands on, kept between frames
-    // A wait that finds both of the desk's connections quiet skips reading them until then.
-    static constexpr uint64_t kReadBothEveryMs = 100;
-    uint64_t readBothByMs_ = 0;
+    // A wait reads the desk's two connections only when one has something to read; SDL,
+    // which does some work on its own clock after it hears from the server (a lost focus
+    // takes effect 200 ms later), is also pumped every kPumpEveryMs for kPumpForMs after its
+    // socket last had something.
+    static constexpr uint64_t kPumpEveryMs = 100, kPumpForMs = 1000;
+    bool readBoth_ = true;
+    uint64_t nextPumpMs_ = 0, pumpUntilMs_ = 0;
     uint32_t coverColor_ = 0;               // what the other X screens show (0xRRGGBB)
     std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };

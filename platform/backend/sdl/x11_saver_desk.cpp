@@ -88,6 +88,10 @@ struct SaverDesk::Impl {
     uint64_t nextCheckMs = 0;
     bool grabReported = false;
     bool screenChanged = false;
+    // The next request number of each connection when both were last read in full, and
+    // whether SDL's socket had something since.
+    unsigned long readAtDesk = 0, readAtSdl = 0;
+    bool sdlSpoke = false;
     int shapeEvent = -1;  // the SHAPE extension's first event, when the server has it
     keys::Composer composer;  // dead keys and the Compose key, which XLookupString leaves out
 
@@ -445,9 +449,19 @@ bool SaverDesk::Next(Event& out) {
     return true;
 }
 
+void SaverDesk::ReadingBoth() {
+    Impl& d = *impl_;
+    d.readAtDesk = NextRequest(d.display);
+    d.readAtSdl = NextRequest(d.sdlDisplay);
+}
+
 bool SaverDesk::NothingQueued() {
     Impl& d = *impl_;
-    return d.input.empty() && !XEventsQueued(d.display, QueuedAlready) && !XEventsQueued(d.sdlDisplay, QueuedAlready);
+    // Besides Xlib's queue, events can wait in the library under it, read with a reply or by
+    // a flush that found the socket readable; either follows a request. With no request on
+    // either connection since both were read in full, whatever came since shows on a socket.
+    return d.input.empty() && QLength(d.display) == 0 && QLength(d.sdlDisplay) == 0 &&
+           NextRequest(d.display) == d.readAtDesk && NextRequest(d.sdlDisplay) == d.readAtSdl;
 }
 
 bool SaverDesk::Wait(uint64_t ms) {
@@ -457,14 +471,24 @@ bool SaverDesk::Wait(uint64_t ms) {
     FlushPending(d.sdlDisplay);
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
     // An interrupted or failed wait says nothing: the caller reads both connections again.
-    return ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000))) != 0;
+    const int ready = ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000)));
+    if (fds[1].revents) d.sdlSpoke = true;
+    return ready != 0;
 }
 
 bool SaverDesk::Quiet() {
     Impl& d = *impl_;
     if (!NothingQueued()) return false;
     pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
-    return ::poll(fds, 2, 0) == 0;
+    const int ready = ::poll(fds, 2, 0);
+    if (fds[1].revents) d.sdlSpoke = true;
+    return ready == 0;
+}
+
+bool SaverDesk::TakeSdlSpoke() {
+    const bool spoke = impl_->sdlSpoke;
+    impl_->sdlSpoke = false;
+    return spoke;
 }
 
 void SaverDesk::DropComposeSequence() { impl_->composer.Reset(); }

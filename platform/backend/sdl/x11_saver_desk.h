@@ -37,8 +37,14 @@ public:
     // True when neither connection has anything queued or sent, and no input is waiting:
     // one poll of both, where reading them costs several system calls each.
     bool Quiet();
-    // The part of Quiet that needs no system call: nothing read and left waiting.
+    // The part of Quiet that needs no system call: nothing read and left waiting, and no
+    // request made on either connection since the last ReadingBoth.
     bool NothingQueued();
+    // Said just before both connections are read in full (this one through Next, SDL's by
+    // pumping it).
+    void ReadingBoth();
+    // Whether a wait or Quiet found SDL's socket readable since the last call.
+    bool TakeSdlSpoke();
     // A cheap check that both grabs are still held, taken again when they are not (another
     // client held one when the saver started, say). Does work at most every `kCheckMs`.
     void Keep(uint64_t nowMs);
