@@ -11,6 +11,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
@@ -92,6 +94,9 @@ struct SaverDesk::Impl {
     // whether SDL's socket had something since.
     unsigned long readAtDesk = 0, readAtSdl = 0;
     bool sdlSpoke = false;
+    // Both sockets, watched once for good: a wait then costs one call, where a poll would
+    // hook itself onto each socket and off again every time.
+    int watch = -1;
     int shapeEvent = -1;  // the SHAPE extension's first event, when the server has it
     keys::Composer composer;  // dead keys and the Compose key, which XLookupString leaves out
 
@@ -114,6 +119,8 @@ struct SaverDesk::Impl {
     void Key(XKeyEvent& k, bool press);
     void Button(const XButtonEvent& b, bool press);
     void RaiseCovers();
+    // Whether either socket has something to read, waiting up to `ms` for it.
+    bool Ready(int ms);
 };
 
 void SaverDesk::Impl::Unshape(const Cover& c) {
@@ -171,6 +178,17 @@ std::unique_ptr<SaverDesk> SaverDesk::Attach(SDL_Window* window) {
         if (!c.ours) c.window = info.info.x11.window;
         d.covers.push_back(c);
     }
+    d.watch = ::epoll_create1(EPOLL_CLOEXEC);
+    for (Display* connection : {d.display, d.sdlDisplay}) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = ConnectionNumber(connection);
+        if (d.watch >= 0 && ::epoll_ctl(d.watch, EPOLL_CTL_ADD, e.data.fd, &e) != 0) {
+            // Each wait polls both sockets instead.
+            ::close(d.watch);
+            d.watch = -1;
+        }
+    }
     WatchSaverWindow(info.info.x11.window, display);
     return desk;
 }
@@ -187,6 +205,7 @@ SaverDesk::~SaverDesk() {
     if (d.blank) XFreeCursor(d.display, d.blank);
     XCloseDisplay(d.display);
     WatchSaverWindow(0, nullptr);
+    if (d.watch >= 0) ::close(d.watch);
 }
 
 void SaverDesk::Take() {
@@ -464,25 +483,32 @@ bool SaverDesk::NothingQueued() {
            NextRequest(d.display) == d.readAtDesk && NextRequest(d.sdlDisplay) == d.readAtSdl;
 }
 
+bool SaverDesk::Impl::Ready(int ms) {
+    // An interrupted or failed wait says nothing: the caller reads both connections again.
+    if (watch < 0) {
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {ConnectionNumber(sdlDisplay), POLLIN, 0}};
+        const int n = ::poll(fds, 2, ms);
+        if (fds[1].revents) sdlSpoke = true;
+        return n != 0;
+    }
+    epoll_event ready[2];
+    const int n = ::epoll_wait(watch, ready, 2, ms);
+    for (int i = 0; i < n; ++i)
+        if (ready[i].data.fd == ConnectionNumber(sdlDisplay)) sdlSpoke = true;
+    return n != 0;
+}
+
 bool SaverDesk::Wait(uint64_t ms) {
     Impl& d = *impl_;
     if (!NothingQueued()) return true;
     FlushPending(d.display);
     FlushPending(d.sdlDisplay);
-    pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
-    // An interrupted or failed wait says nothing: the caller reads both connections again.
-    const int ready = ::poll(fds, 2, static_cast<int>(std::min<uint64_t>(ms, 60000)));
-    if (fds[1].revents) d.sdlSpoke = true;
-    return ready != 0;
+    return d.Ready(static_cast<int>(std::min<uint64_t>(ms, 60000)));
 }
 
 bool SaverDesk::Quiet() {
     Impl& d = *impl_;
-    if (!NothingQueued()) return false;
-    pollfd fds[2] = {{ConnectionNumber(d.display), POLLIN, 0}, {ConnectionNumber(d.sdlDisplay), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, 0);
-    if (fds[1].revents) d.sdlSpoke = true;
-    return ready == 0;
+    return NothingQueued() && !d.Ready(0);
 }
 
 bool SaverDesk::TakeSdlSpoke() {
