@@ -480,9 +480,15 @@ void SdlBackend::Present(const IRect* rects, int count) {
     framePresented_ = true;
     if (desk_ && screen_.Width() > 0 && screen_.Height() > 0) {
         // The other X screens show the saver's background: the colour of both far corners
-        // when they agree (a figure passing over one of them does not count).
+        // when they agree (a figure passing over one of them does not count). What is shown
+        // of a corner changes only when a present covers it.
+        const int right = screen_.Width() - 1, bottom = screen_.Height() - 1;
+        bool cornerShown = false;
+        for (int i = 0; i < count && !cornerShown; ++i)
+            cornerShown = rects[i].Contains(0, 0) || rects[i].Contains(right, bottom);
+        if (!cornerShown) return;
         uint32_t corner = screen_.At(0, 0) & 0xFFFFFF;
-        if (corner != coverColor_ && corner == (screen_.At(screen_.Width() - 1, screen_.Height() - 1) & 0xFFFFFF)) {
+        if (corner != coverColor_ && corner == (screen_.At(right, bottom) & 0xFFFFFF)) {
             desk_->PaintCovers(corner);
             coverColor_ = corner;
         }
