@@ -4,6 +4,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,6 +165,14 @@ private:
     std::optional<std::string> previous_;
 };
 
+// The clock the waits' timeouts run on, read without a call into SDL: a frame reads it
+// several times.
+uint64_t MonotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+}
+
 bool IsRealDriver(const char* driver) {
     return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
@@ -254,6 +263,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& wh
     }
 
     std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->startMs_ = MonotonicMs();
     b->x11_ = std::strcmp(driver, "x11") == 0;
     b->scale_ = PresentationScale(b->x11_ ? x11::FontDpi() : 0);
     if (!b->ReadDesktop()) {
@@ -471,7 +481,7 @@ void SdlBackend::OwnScaledScreen(int windowWidth, int windowHeight) {
     screen_.Fill(screen_.Bounds(), 0);
 }
 
-uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
+uint64_t SdlBackend::NowMs() { return MonotonicMs() - startMs_; }
 
 void SdlBackend::Present(const IRect* rects, int count) {
     EnsureWindow();
@@ -547,9 +557,10 @@ void SdlBackend::AskFullScreen() {
 
 bool SdlBackend::Translate(const SDL_Event& in, Event& out) {
     out = Event{};
-    // SDL stamps events with a 32-bit millisecond count; widen it against the 64-bit clock.
+    // SDL stamps events with a 32-bit millisecond count of its own: the event's age on it
+    // dates the event on the platform's clock.
     const uint64_t now = NowMs();
-    out.timeMs = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - in.common.timestamp);
+    out.timeMs = now - std::min<uint64_t>(static_cast<uint32_t>(SDL_GetTicks() - in.common.timestamp), now);
     int ox0 = 0, oy0 = 0;
     // The saver's keys and pointer come from its desk's own connection, which holds the
     // grabs; the focus moving is no concern of a window that holds them.

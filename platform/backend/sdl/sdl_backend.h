@@ -153,6 +153,7 @@ private:
     bool readBoth_ = true;
     uint64_t nextPumpMs_ = 0, pumpUntilMs_ = 0;
     uint32_t coverColor_ = 0;               // what the other X screens show (0xRRGGBB)
+    uint64_t startMs_ = 0;                  // the monotonic clock when the backend opened
     std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };
 
