@@ -448,9 +448,14 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
         // What the display holds comes before what the queues hold. When they hold nothing to
         // take, the wait below reads it just as soon, and asking first would cost the X
         // backend a system call every tick; a focus loss waits for the gain that may follow.
-        if (drain && (s.focusLossPending || MayTake())) DrainBackend();
+        // Nothing read and nothing to take: taking would only look through the queues again.
+        bool mayTake = true;
+        if (drain) {
+            mayTake = s.focusLossPending || MayTake();
+            if (mayTake) DrainBackend();
+        }
         SettleFocus();
-        if (Take(*msg, hwnd, first, last, true)) break;
+        if (mayTake && Take(*msg, hwnd, first, last, true)) break;
         FlushScreen();
         Event ev;
         drain = Display().WaitEvent(ev, NextTimerDue());
