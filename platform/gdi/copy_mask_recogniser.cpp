@@ -225,6 +225,21 @@ void SettleScratch(const Surface* surface) {
     if (s.sequence.scratch == surface) SettleSequence();
 }
 
+// What a write-back owes outside its copy is its steps over the scratch surface's own pixels.
+// Every pending write-back turns a scratch pixel p into (p & M) | C (a copy has M = 0), and a
+// masked draw f drawn after any such changes leaves what it leaves without an earlier f: so an
+// older write-back that owes only the pixels of f is dropped when `newer` draws the same runs
+// at the same place. A row that runs along an edge would otherwise leave one a frame, drawn in
+// the end for nobody.
+void DropRedundant(const ScratchCopy& newer) {
+    std::vector<ScratchCopy>& pending = S().writeBacks;
+    if (!newer.runs) return;
+    std::erase_if(pending, [&](const ScratchCopy& w) {
+        return w.scratch == newer.scratch && w.runs == newer.runs && w.steps[0].rect == newer.steps[0].rect &&
+               Kept(w, w.rect).Empty();
+    });
+}
+
 // The copy back has arrived: the steps are drawn on the source, deferred when they are the
 // masked draw.
 void Complete() {
@@ -266,9 +281,10 @@ void Complete() {
         }
     }
     State& s = S();
-    if (s.writeBacks.size() >= kMaxWriteBacks) SettleAllWriteBacks();
     ScratchCopy w{&scratch, &source, q, seq.sx, seq.sy, DrawsOf(&source), {}, seq.count, std::move(runs)};
     for (int i = 0; i < seq.count; ++i) w.steps[i] = std::move(seq.steps[i]);
+    DropRedundant(w);
+    if (s.writeBacks.size() >= kMaxWriteBacks) SettleAllWriteBacks();
     s.writeBacks.push_back(std::move(w));
 }
 
@@ -305,9 +321,9 @@ bool TakeReadBack(const Surface& src, const IRect* within, ReadBackRequest& out)
         s.writeBacks.back().cut)
         return false;
     // One that can take along what it reads before the source changes costs nothing now,
-    // and nothing later once the next row's copy covers it: so when it owes no pixels
-    // outside its copy (a row cut off by an edge leaves pieces that later copies cut again).
-    if (Detachable(s.writeBacks.back()) && Owed(s.writeBacks.back()) == s.writeBacks.back().rect) return false;
+    // and nothing later once the next row's copy covers it. A row cut off by an edge owes
+    // pixels outside its copy as well, which the next row drawn there makes redundant.
+    if (Detachable(s.writeBacks.back())) return false;
     if (within) {
         const ScratchCopy& w = s.writeBacks.back();
         const IRect from{w.sx, w.sy, w.sx + w.rect.Width(), w.sy + w.rect.Height()};

@@ -83,6 +83,14 @@ public:
         Copy(s.back, x, y, s.scratch, 0, 0);
     }
 
+    // A row in a second pose: the halves swapped, so its mask compiles to other runs.
+    void OtherRow(const Surfaces& s, int x, int y) {
+        Copy(s.scratch, 0, 0, s.back, x, y);
+        Draw(s.scratch, 0, 0, 0, SRCAND);
+        Draw(s.scratch, 0, 0, kH, SRCPAINT);
+        Copy(s.back, x, y, s.scratch, 0, 0);
+    }
+
     // A frame as the saver composes one above 50 rows: the whole back buffer filled, the
     // rows drawn, the whole back buffer copied to the window.
     void Frame(const Surfaces& s, COLORREF background, const std::vector<POINT>& rows) {
@@ -263,6 +271,27 @@ const Scenario kScenarios[] = {
          t.Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);
          t.Frame(s, RGB(0, 0, 128), {{-3, 4}, {31, 5}, {-2, -2}});
          t.Copy(s.other, 0, 14, s.scratch, 0, 0, 16, 16);
+     }},
+    {"rows along the edges in two poses in turn, the scratch read on the way and at the end",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.WholeFill(s.back, RGB(0, 0, 128));
+         int oldX = 0, oldY = 0;
+         for (int k = 0; k < 48; ++k) {
+             // Three rows at a time in one pose: along the top, down the left side, into a corner.
+             const int x = k < 20 ? 2 + k : k < 36 ? -5 : -5 + (k - 36) % 4;
+             const int y = k < 20 ? -3 : k < 36 ? k - 20 : -2 - k % 3;
+             t.Fill(s.back, oldX, oldY, oldX + kW, oldY + kH, RGB(0, 0, 128));
+             if ((k / 3) % 2)
+                 t.OtherRow(s, x, y);
+             else
+                 t.Row(s, x, y);
+             t.Copy(s.window, oldX, oldY, s.back, oldX, oldY);
+             t.Copy(s.window, x, y, s.back, x, y);
+             oldX = x;
+             oldY = y;
+             if (k == 22) t.Copy(s.other, 0, 0, s.scratch, 0, 0, 16, 16);
+         }
+         t.Copy(s.other, 20, 10, s.scratch, 0, 0, 16, 16);
      }},
     {"rows wholly off the back buffer one after another, then rows on it, the scratch read",
      [](DeferredDraw& t, const Surfaces& s) {
