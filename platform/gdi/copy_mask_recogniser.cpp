@@ -63,6 +63,9 @@ struct State {
     ScratchCopy sequence;
     std::vector<ScratchCopy> writeBacks;
     std::vector<ScratchCopy> kept;  // the write-backs a copy leaves pending, rebuilt in place
+    // The storage of the draws a cancelled write-back took along, for the next one to take:
+    // a frame of one row takes along and cancels one every frame.
+    std::vector<DeferredDraw> spareTook;
 };
 
 State& S() {
@@ -176,6 +179,7 @@ void DetachReaders(const Surface* source) {
         if (w.source != source || !Detachable(w)) continue;
         const DeferredSurface& d = Deferred();
         w.fill = d.FillColor();
+        if (w.took.capacity() == 0) w.took.swap(S().spareTook);
         w.took.clear();
         d.DrawsMeeting(ReadFrom(w), w.draws, w.took);
         w.detached = true;
@@ -367,6 +371,10 @@ bool Copy(Surface& dst, const IRect& r, Surface& src, int sx, int sy) {
         }
         IRect parts[4];
         const int n = RectsOutside(owed, r, parts);
+        if (n == 0 && w.took.capacity() > s.spareTook.capacity()) {
+            w.took.clear();
+            s.spareTook.swap(w.took);
+        }
         for (int k = 0; k < n; ++k) {
             s.kept.push_back(k + 1 < n ? w : std::move(w));
             s.kept.back().cut = true;
