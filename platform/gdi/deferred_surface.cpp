@@ -261,7 +261,6 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
             return;
         }
     }
-    band_.resize(static_cast<size_t>(W) * static_cast<size_t>(band));
     Buckets& drawBuckets = DrawBuckets();
     Buckets& copyBuckets = CopyBuckets();
     if (drawsChanged_ || bucketBand_ != band) {
@@ -274,16 +273,26 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     for (int b = reach.top / band; b <= (reach.bottom - 1) / band; ++b) {
         const int top = b * band, bottom = std::min(H, top + band);
         const IRect rows{0, top, W, bottom};
-        const Rows inBand{band_.data(), W, top};
-        IRect area;  // the draws are done only as far as anything is wanted
-        // Each wanted part is fetched on its own: the whole copy's rectangles are the changed
-        // tiles' runs, which never meet, and a part fetched twice (the read-back, which lies
-        // in them as a rule) is the same pixels again before any draw.
+        // Each wanted part of the band is built in pixels of its own, its rows one after
+        // another, so that its fill is one run of memory and the band's pixels are only as many
+        // as are wanted. The whole copy's rectangles are the changed tiles' runs, which never
+        // meet, and a draw, which changed the tiles under it, lies across one of them in each
+        // tile row. The read-back is a part of its own.
+        parts_.clear();
+        size_t pixels = 0;
         auto want = [&](const IRect& r) {
             const IRect part = r.Intersect(rows);
             if (part.Empty()) return;
-            Fetch(filled_, fillColor_, surface, inBand, part);
-            area = area.Union(part);
+            parts_.push_back({part, pixels});
+            pixels += static_cast<size_t>(part.Width()) * static_cast<size_t>(part.Height());
+        };
+        copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
+        const size_t copyParts = parts_.size();
+        if (readBack) want(readBack->from);
+        if (parts_.empty()) continue;
+        if (band_.size() < pixels) band_.resize(pixels);
+        auto rowsOf = [&](const BandPart& p) {
+            return Rows{band_.data() + p.offset, p.rect.Width(), p.rect.top, p.rect.left};
         };
         // The band's rows are streamed out as one list, all its rectangles' rows in turn, each
         // row's pages looked up a few rows before it is stored: the first rows' lookups are made
@@ -291,27 +300,30 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         // next rectangle are looked up while the one before is stored.
         streamed_.clear();
         if (stream) {
-            copyBuckets.ForBand(b, [&](uint32_t i) {
-                const IRect part = copies[i].Intersect(rows);
+            for (size_t k = 0; k < copyParts; ++k) {
+                const IRect& part = parts_[k].rect;
+                const Rows in = rowsOf(parts_[k]);
                 for (int y = part.top; y < part.bottom; ++y)
-                    streamed_.push_back({to.Row(y + toDy) + part.left + toDx, inBand.At(y, part.left), part.Width()});
-            });
+                    streamed_.push_back({to.Row(y + toDy) + part.left + toDx, in.At(y, part.left), part.Width()});
+            }
             LookUpStreamedRows(streamed_.data(), std::min(kStreamAhead, streamed_.size()));
         }
-        copyBuckets.ForBand(b, [&](uint32_t i) { want(copies[i]); });
-        if (readBack) want(readBack->from);
-        if (area.Empty()) continue;
-        drawBuckets.ForBand(b, [&](uint32_t i) { Draw(inBand, draws_[i], area); });
+        for (const BandPart& p : parts_) Fetch(filled_, fillColor_, surface, rowsOf(p), p.rect);
+        drawBuckets.ForBand(b, [&](uint32_t i) {
+            for (const BandPart& p : parts_) Draw(rowsOf(p), draws_[i], p.rect);
+        });
         if (stream) {
             StreamRows(streamed_.data(), streamed_.size(), kStreamAhead);
         } else {
-            copyBuckets.ForBand(b, [&](uint32_t i) {
-                const IRect part = copies[i].Intersect(rows);
+            for (size_t k = 0; k < copyParts; ++k) {
+                const IRect& part = parts_[k].rect;
+                const Rows in = rowsOf(parts_[k]);
                 for (int y = part.top; y < part.bottom; ++y)
-                    std::copy(inBand.At(y, part.left), inBand.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
-            });
+                    std::copy(in.At(y, part.left), in.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
+            }
         }
-        if (readBack) CopyReadBack(inBand, *readBack, readBack->from.Intersect(rows));
+        if (readBack && parts_.size() > copyParts)
+            CopyReadBack(rowsOf(parts_.back()), *readBack, parts_.back().rect);
     }
     StreamFence();
 }

@@ -1,11 +1,12 @@
 // The deferred fills and draws of one memory surface, the back buffer of a frame: its
 // pixels are what its memory holds, except in the filled tiles, which are all one colour,
 // with the deferred masked draws then done over them in order. Settled, it is all done in
-// place, band by band. Copied out whole, each band is built in a buffer that stays in the
-// cache and written once, past the cache, to the destination, and the deferred work stays
-// deferred: the next whole fill of a back buffer that is refilled every frame cancels the
-// draws it covers, so its memory is written only when something else reads it. In a frame
-// that copies out little, a copy of one rectangle is built in the destination itself.
+// place, band by band. Copied out whole, each band's wanted rectangles are built in a buffer
+// that stays in the cache, each in pixels of its own, and written once, past the cache, to
+// the destination, and the deferred work stays deferred: the next whole fill of a back
+// buffer that is refilled every frame cancels the draws it covers, so its memory is written
+// only when something else reads it. In a frame that copies out little, a copy of one
+// rectangle is built in the destination itself.
 #pragma once
 
 #include <cstddef>
@@ -104,9 +105,15 @@ private:
     uint32_t fillColor_ = 0;
     TileMap filled_;  // the tiles of the whole fill, when there is one
     std::vector<DeferredDraw> draws_, kept_;
-    std::vector<uint32_t> band_;  // one band of the target's pixels
+    std::vector<uint32_t> band_;  // one band of the target's pixels, or its wanted parts
     std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets
     std::vector<StreamedRow> streamed_;  // one band's rows, in the order they are streamed out
+    // A wanted part of one band and where its pixels start in `band_`, rows `rect` wide.
+    struct BandPart {
+        IRect rect;
+        size_t offset;
+    };
+    std::vector<BandPart> parts_;
     // Whether the draws changed since they were last sorted into bands (a frame copies
     // many rectangles out of the same draws).
     bool drawsChanged_ = true;

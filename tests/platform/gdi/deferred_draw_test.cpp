@@ -221,6 +221,14 @@ const Scenario kScenarios[] = {
              t.Frame(s, RGB(0, 0, 128), moved);
          }
      }},
+    // The whole copy's rectangles built each in pixels of its own: tile runs of different
+    // widths in one band, a row across tile rows whose runs differ, a row in a run of its own.
+    {"frames whose changed tiles make runs of several widths, rows across them",
+     [](DeferredDraw& t, const Surfaces& s) {
+         t.Frame(s, RGB(0, 0, 128), {{2, 1}, {29, 5}, {14, 20}});
+         t.Frame(s, RGB(0, 0, 128), {{3, 2}, {30, 6}});
+         t.Frame(s, RGB(0, 0, 128), {{20, 4}, {1, 9}, {28, 22}, {33, 14}});
+     }},
     {"frames in another colour, then a frame copied twice and drawn on after",
      [](DeferredDraw& t, const Surfaces& s) {
          t.Frame(s, RGB(0, 0, 128), {{5, 7}, {-3, 1}});
