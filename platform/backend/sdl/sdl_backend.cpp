@@ -264,6 +264,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error, OpenFailure& wh
 
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->startMs_ = MonotonicMs();
+    SDL_AddEventWatch(NoteQueued, b.get());
     b->x11_ = std::strcmp(driver, "x11") == 0;
     b->scale_ = PresentationScale(b->x11_ ? x11::FontDpi() : 0);
     if (!b->ReadDesktop()) {
@@ -411,6 +412,7 @@ void SdlBackend::EnsureWindow() {
 }
 
 SdlBackend::~SdlBackend() {
+    SDL_DelEventWatch(NoteQueued, this);
     shm_.reset();
     desk_.reset();
     for (auto& [id, n] : natives_) SDL_DestroyWindow(n.window);
@@ -479,6 +481,11 @@ void SdlBackend::OwnScaledScreen(int windowWidth, int windowHeight) {
     direct_ = false;
     screen_.Resize(windowWidth / scale_, windowHeight / scale_);
     screen_.Fill(screen_.Bounds(), 0);
+}
+
+int SdlBackend::NoteQueued(void* backend, SDL_Event*) {
+    static_cast<SdlBackend*>(backend)->sdlQueued_ = true;
+    return 0;
 }
 
 uint64_t SdlBackend::NowMs() { return MonotonicMs() - startMs_; }
@@ -756,7 +763,7 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
             // system calls, so the wait starts at once.
             if (desk_->TakeSdlSpoke()) pumpUntilMs_ = now + kPumpForMs;
             const bool pumpDue = now < pumpUntilMs_ && now >= nextPumpMs_;
-            if (!readBoth_ && !pumpDue && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && desk_->NothingQueued()) {
+            if (!readBoth_ && !pumpDue && !sdlQueued_ && desk_->NothingQueued()) {
                 if (now >= deadlineMs) return false;
                 // The wait's own poll tells whether either connection sent anything; only
                 // then are both read.
@@ -775,6 +782,9 @@ bool SdlBackend::WaitEvent(Event& out, uint64_t deadlineMs) {
                 if (Translate(e, out)) return true;
                 continue;
             }
+            // A poll ends at the mark SDL leaves after what it pumped; anything queued after
+            // the mark is still there.
+            sdlQueued_ = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
             now = NowMs();
             if (now >= deadlineMs) return false;
             // Both connections were read just now; a wait that ran out with neither sending
@@ -813,12 +823,13 @@ bool SdlBackend::PollEvent(Event& out) {
     // Every wait reads both connections in full before it sleeps; in between, what arrived
     // shows as queued (a reply's wait queues the events read with it) or as a readable
     // socket, and one poll tells that where reading each connection costs several calls.
-    if (desk_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && desk_->Quiet()) return false;
+    if (desk_ && !sdlQueued_ && desk_->Quiet()) return false;
     if (desk_) desk_->ReadingBoth();
     if (TakeDesk(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, out)) return true;
+    sdlQueued_ = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // keyboard grabbed and the pointer hidden.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ public:
 
 private:
     SdlBackend() = default;
+    // Told of every event SDL queues, so that a wait learns whether SDL's queue holds any
+    // without a call into SDL and a lock of its queue every time.
+    static int NoteQueued(void* backend, SDL_Event* event);
     // The window appears with the first thing drawn, so a program that ends before it shows
     // anything (a second instance, say) never flashes a window on the screen.
     void EnsureWindow();
@@ -154,6 +158,9 @@ private:
     uint64_t nextPumpMs_ = 0, pumpUntilMs_ = 0;
     uint32_t coverColor_ = 0;               // what the other X screens show (0xRRGGBB)
     uint64_t startMs_ = 0;                  // the monotonic clock when the backend opened
+    // SDL may hold events: it queued some since it last had none. (SDL may queue from a
+    // thread of its own.)
+    std::atomic<bool> sdlQueued_{true};
     std::deque<Event> pending_;             // events made ahead (a wheel click's release)
 };
 
