@@ -14,6 +14,10 @@ constexpr int kTileW = TileMap::kTileW, kTileH = TileMap::kTileH;
 // A band's rows hold about this many bytes, so that the band stays in the cache from the
 // first write to the copy.
 constexpr size_t kBandBytes = 192 * 1024;
+// A band of a copy of several rectangles spans the rows of twice that: it builds only its
+// wanted rectangles (about half of its rows' pixels at 1080p with 100 rows, a quarter at 4K),
+// and each band costs its bookkeeping and the wait for its first rows' pages.
+constexpr size_t kPartsBandBytes = 2 * kBandBytes;
 
 // A frame that copies out at least this much is written past the cache: its stores would
 // only push out what the next frame reads, and the display reads them from memory anyway.
@@ -27,10 +31,10 @@ constexpr size_t kStreamBytes = 1024 * 1024;
 // the saver has slept between frames: their pixels are written in the band and streamed out.
 constexpr size_t kInPlaceBytes = 1024 * 1024;
 
-// The whole tile rows nearest to kBandBytes: rounded down, a 4K row of 15 KB made bands of
-// 8 rows where 16 fit the cache as well, and each band costs its bookkeeping.
-int BandRows(int width) {
-    const int rows = static_cast<int>(kBandBytes / (static_cast<size_t>(std::max(1, width)) * 4));
+// The whole tile rows nearest to `bytes`: rounded down, a 4K row of 15 KB made bands of 8
+// rows where 16 fit the cache as well, and each band costs its bookkeeping.
+int BandRows(int width, size_t bytes = kBandBytes) {
+    const int rows = static_cast<int>(bytes / (static_cast<size_t>(std::max(1, width)) * 4));
     return std::max(kTileH, (rows + kTileH / 2) / kTileH * kTileH);
 }
 
@@ -237,7 +241,7 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
     Surface& s = *target_;
     const int W = s.Width(), H = s.Height();
     if (W <= 0 || H <= 0) return;
-    const int band = BandRows(W), bands = (H + band - 1) / band;
+    const int band = BandRows(W, kPartsBandBytes), bands = (H + band - 1) / band;
     // Only the bands something is wanted from.
     IRect reach = readBack ? readBack->from.Intersect(s.Bounds()) : IRect{};
     for (const IRect& c : copies) reach = reach.Union(c.Intersect(s.Bounds()));
