@@ -3,7 +3,8 @@
 // presented (the least any drawing of them must do), with a cold and a warm memcpy of them
 // beside it for information, and (b) a peer that draws the same picture as a competent SDL2
 // program would: run-length colour-keyed blits straight into the surface it presents. Each
-// case prints the hash of the picture it drew, which a case run alone must match.
+// case prints the hash of the picture it drew, which a case run alone must match, and whether
+// the screen shows that very picture.
 
 #include <SDL.h>
 #if defined(__SSE2__)
@@ -141,10 +142,14 @@ struct Sample {
     double presentedBytes = 0;
     uint64_t hash = 0;
     bool peerSame = false;
+    bool screenSame = false;
 };
 
 bool RunSample(const Case& c, int ticks, Sample& out) {
     if (!StartSaverHeadless(c.size, c.rows, 1000000, true)) return false;
+    // The window's first paint, as a message loop would dispatch it: the screen shows the
+    // whole picture from then on, not only what the ticks change.
+    UpdateWindow(SaverWindow);
     auto* backend = static_cast<plat::HeadlessBackend*>(plat::ActiveBackend());
     const int W = c.size.width, H = c.size.height;
     for (int i = 0; i < kWarmupTicks; ++i) {
@@ -247,6 +252,12 @@ bool RunSample(const Case& c, int ticks, Sample& out) {
     BitBlt(copy, 0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H), SaverCanvas.backDC, 0, 0, SRCCOPY);
     const plat::Surface& back = *plat::gdi::SurfaceOfDC(copy);
     out.hash = support::HashPixels(back);
+    // What the display shows must be that picture too: the saver's window covers the screen,
+    // and the copy to it takes its own way through the drawing gate.
+    const plat::Surface& shown = backend->Shown();
+    out.screenSame = shown.Width() == W && shown.Height() == H;
+    for (int y = 0; out.screenSame && y < H; ++y)
+        out.screenSame = std::memcmp(shown.Row(y), back.Row(y), static_cast<size_t>(W) * 4) == 0;
     // The peer drew the same picture when every pixel of its back buffer agrees.
     out.peerSame = havePeer;
     for (int y = 0; havePeer && y < H && out.peerSame; ++y) {
@@ -280,10 +291,11 @@ bool RunCase(const Case& c, int ticks, int repeat) {
         for (const Sample& s : samples) v.push_back(s.*field);
         return Median(v);
     };
-    bool sameHash = true, peerSame = true;
+    bool sameHash = true, peerSame = true, screenSame = true;
     for (const Sample& s : samples) {
         sameHash = sameHash && s.hash == samples.front().hash;
         peerSame = peerSame && s.peerSame;
+        screenSame = screenSame && s.screenSame;
     }
     std::printf(
         "size=%dx%d rows=%d samples=%d ticks=%d tick_us=%.1f peer_us=%.1f floor_us=%.1f copy_cold_us=%.1f "
@@ -295,9 +307,9 @@ bool RunCase(const Case& c, int ticks, int repeat) {
         std::printf("%016llx", static_cast<unsigned long long>(samples.front().hash));
     else
         std::printf("differs-between-samples");
-    std::printf(" peer_picture=%s\n", peerSame ? "same" : "differs");
+    std::printf(" peer_picture=%s screen=%s\n", peerSame ? "same" : "differs", screenSame ? "same" : "differs");
     std::fflush(stdout);
-    return sameHash;
+    return sameHash && screenSame;
 }
 
 }  // namespace

@@ -38,11 +38,14 @@ a=$(printf 'Secret\n' | "$tool" scramble) && b=$(printf 'sEcReT\n' | "$tool" scr
 
 # Cases run one after another in one process draw what each draws in a process of its own.
 hashes() { sed -n 's/.*rows=\([0-9]*\) .* hash=\([^ ]*\).*/\1 \2/p'; }
-together=$("$tool" bench --size 320x240 --rows 60 --rows 5 --ticks 3 --repeat 2 | hashes)
+bench=$("$tool" bench --size 320x240 --rows 60 --rows 5 --ticks 3 --repeat 2) || e2e_fail "bench failed: $bench"
+together=$(printf '%s\n' "$bench" | hashes)
 alone=$( ("$tool" bench --size 320x240 --rows 60 --ticks 3 --repeat 1 &&
           "$tool" bench --size 320x240 --rows 5 --ticks 3 --repeat 1) | hashes)
 [ "$(printf '%s\n' "$together" | wc -l)" = 2 ] && [ "$together" = "$alone" ] ||
     e2e_fail "bench pictures in one process '$together', alone '$alone'"
+# What the display shows is the picture drawn, each case.
+[ "$(printf '%s\n' "$bench" | grep -c ' screen=same$')" = 2 ] || e2e_fail "bench: the screen is not the picture: $bench"
 
 # The spin-arrow test dialog: both controls show a black arrow pair over a middle line on
 # the button face; pressed, the larger one's upper half shows inverted.
