@@ -298,34 +298,26 @@ void DeferredSurface::CopyOut(Surface& to, const std::vector<IRect>& copies, int
         auto rowsOf = [&](const BandPart& p) {
             return Rows{band_.data() + p.offset, p.rect.Width(), p.rect.top, p.rect.left};
         };
-        // The band's rows are streamed out as one list, all its rectangles' rows in turn, each
-        // row's pages looked up a few rows before it is stored: the first rows' lookups are made
-        // before the band is built, while the fill and the draws run, and the first rows of the
-        // next rectangle are looked up while the one before is stored.
-        streamed_.clear();
-        if (stream) {
-            for (size_t k = 0; k < copyParts; ++k) {
-                const IRect& part = parts_[k].rect;
-                const Rows in = rowsOf(parts_[k]);
-                for (int y = part.top; y < part.bottom; ++y)
-                    streamed_.push_back({to.Row(y + toDy) + part.left + toDx, in.At(y, part.left), part.Width()});
-            }
-            LookUpStreamedRows(streamed_.data(), std::min(kStreamAhead, streamed_.size()));
+        // The band's rows go out as one list, all its rectangles' rows in turn. Streamed, each
+        // row's pages are looked up a few rows before it is stored: the first rows' lookups are
+        // made before the band is built, while the fill and the draws run, and the first rows of
+        // the next rectangle are looked up while the one before is stored.
+        outRows_.clear();
+        for (size_t k = 0; k < copyParts; ++k) {
+            const IRect& part = parts_[k].rect;
+            const Rows in = rowsOf(parts_[k]);
+            for (int y = part.top; y < part.bottom; ++y)
+                outRows_.push_back({to.Row(y + toDy) + part.left + toDx, in.At(y, part.left), part.Width()});
         }
+        if (stream) LookUpStreamedRows(outRows_.data(), std::min(kStreamAhead, outRows_.size()));
         for (const BandPart& p : parts_) Fetch(filled_, fillColor_, surface, rowsOf(p), p.rect);
         drawBuckets.ForBand(b, [&](uint32_t i) {
             for (const BandPart& p : parts_) Draw(rowsOf(p), draws_[i], p.rect);
         });
-        if (stream) {
-            StreamRows(streamed_.data(), streamed_.size(), kStreamAhead);
-        } else {
-            for (size_t k = 0; k < copyParts; ++k) {
-                const IRect& part = parts_[k].rect;
-                const Rows in = rowsOf(parts_[k]);
-                for (int y = part.top; y < part.bottom; ++y)
-                    std::copy(in.At(y, part.left), in.At(y, part.right), to.Row(y + toDy) + part.left + toDx);
-            }
-        }
+        if (stream)
+            StreamRows(outRows_.data(), outRows_.size(), kStreamAhead);
+        else
+            for (const StreamedRow& r : outRows_) std::copy(r.s, r.s + r.n, r.d);
         if (readBack && parts_.size() > copyParts)
             CopyReadBack(rowsOf(parts_.back()), *readBack, parts_.back().rect);
     }

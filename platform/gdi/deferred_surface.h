@@ -107,7 +107,7 @@ private:
     std::vector<DeferredDraw> draws_, kept_;
     std::vector<uint32_t> band_;  // one band of the target's pixels, or its wanted parts
     std::vector<const DeferredDraw*> meeting_;  // the draws one copy of part meets
-    std::vector<StreamedRow> streamed_;  // one band's rows, in the order they are streamed out
+    std::vector<StreamedRow> outRows_;  // one band's rows, in the order they are written out
     // A wanted part of one band and where its pixels start in `band_`, rows `rect` wide.
     struct BandPart {
         IRect rect;
